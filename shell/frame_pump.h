@@ -1,0 +1,34 @@
+// The frame pump: each paint runs one frame (measure, update, present) and, once the start timer
+// has fired, asks for the next paint at once. There is no fixed frame rate.
+#pragma once
+
+#include <cstdint>
+
+namespace bonko {
+
+class Application;
+
+inline constexpr uint32_t kStartTimerId = 1;
+inline constexpr uint32_t kStartTimerMs = 50;  // delays only the start of the continuous loop
+
+struct FramePump {
+    uint32_t lastFrameTick = 0;
+    bool frameLoopRunning = false;
+
+    // The main window was created: frames are timed from now.
+    void Start(uint32_t nowTick) {
+        lastFrameTick = nowTick;
+        frameLoopRunning = false;
+    }
+    // The one-shot start timer fired (the window layer stops it and invalidates the window).
+    void OnStartTimer() { frameLoopRunning = true; }
+    // One paint: update `app` with the time since the previous frame, then present through the
+    // current presenter. Returns true when the caller must request the next paint. Nothing runs
+    // while there is no application object.
+    bool OnPaint(Application* app);
+};
+
+// The frame pump of the main window.
+extern FramePump framePump;
+
+}  // namespace bonko

@@ -1,0 +1,37 @@
+// bonko-asset: looks at and converts the game's asset files the way the game itself reads them.
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "tools/asset/command.h"
+
+namespace bonko::tool {
+namespace {
+
+constexpr Command kCommands[] = {
+    {"help", "", nullptr},
+};
+
+int Usage(FILE* out) {
+    std::fprintf(out, "usage: bonko-asset COMMAND ARGS...\n");
+    for (const Command& c : kCommands)
+        std::fprintf(out, "  bonko-asset %.*s %.*s\n", int(c.name.size()), c.name.data(), int(c.usage.size()),
+                     c.usage.data());
+    return out == stdout ? 0 : 2;
+}
+
+}  // namespace
+}  // namespace bonko::tool
+
+int main(int argc, char** argv) {
+    using namespace bonko::tool;
+    if (argc < 2) return Usage(stderr);
+    const std::string_view name = argv[1];
+    for (const Command& c : kCommands) {
+        if (c.name != name) continue;
+        if (!c.run) return Usage(stdout);
+        return c.run(std::span<char* const>(argv + 2, size_t(argc - 2)));
+    }
+    std::fprintf(stderr, "bonko-asset: unknown command '%s'\n", argv[1]);
+    return Usage(stderr);
+}
