@@ -23,7 +23,10 @@ inline constexpr std::array<std::string_view, kSoundBankSlots> kSoundBankMembers
 // Process-wide; an empty slot is silence.
 extern std::array<std::unique_ptr<SoundClip>, kSoundBankSlots> soundBank;
 
-// Frees every clip of the bank and empties its slot.
-void ReleaseSoundBank();
+class VoicePool;
+
+// Frees every clip of the bank and empties its slot, once no voice of `pool` (the pool the
+// clips play on, if any) is still playing from them.
+void ReleaseSoundBank(VoicePool* pool);
 
 }  // namespace bonko

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "audio/output.h"
+#include "platform/clock.h"
 
 namespace bonko {
 
@@ -12,7 +13,7 @@ using platform::WaveResult;
 bool VoicePool::Open(int32_t wanted, uint16_t channels, uint16_t bitsPerSample, uint32_t sampleRate) {
     CloseAll();
     format = platform::PcmFormat(channels, bitsPerSample, sampleRate);
-    closing_.store(false);
+    noRepeats_.store(false);
     count = 0;
     wanted = std::clamp(wanted, 0, kMaxVoices);
     for (int32_t i = 0; i < wanted; ++i) {
@@ -28,7 +29,7 @@ bool VoicePool::Open(int32_t wanted, uint16_t channels, uint16_t bitsPerSample, 
 
 void VoicePool::Completion(platform::WaveOutHandle stream, uintptr_t instance, platform::WaveHeader* header) {
     const auto* pool = reinterpret_cast<const VoicePool*>(instance);
-    if (header->user != 0 && !pool->closing_.load())
+    if (header->user != 0 && !pool->noRepeats_.load())
         platform::WaveOutWrite(stream, header);
     else
         platform::WaveOutUnprepareHeader(stream, header);
@@ -57,8 +58,18 @@ void VoicePool::SetVolume(uint32_t volume) {
         platform::WaveOutSetVolume(voices[size_t(i)].stream, volume);
 }
 
+void VoicePool::WaitUntilQuiet() {
+    noRepeats_.store(true);
+    for (int32_t i = 0; i < count; ++i) {
+        const Voice& v = voices[size_t(i)];
+        while (v.inUse && !(v.header.flags.load() & platform::kHeaderDone))
+            platform::Sleep(50);
+    }
+    noRepeats_.store(false);
+}
+
 void VoicePool::CloseAll() {
-    closing_.store(true);
+    noRepeats_.store(true);
     for (int32_t i = 0; i < count; ++i)
         audio::CloseWhenDrained(voices[size_t(i)].stream);
     count = 0;

@@ -31,6 +31,9 @@ class VoicePool {
     // Voice 0's volume, 0 when there is none or it cannot be read.
     uint32_t GetVolume();
     void SetVolume(uint32_t volume);
+    // Waits until every voice has finished (looping effects end after their current pass), so
+    // that the clips they play can be freed; the voices stay open.
+    void WaitUntilQuiet();
     // Waits for every voice to finish and closes it.
     void CloseAll();
 
@@ -41,7 +44,7 @@ class VoicePool {
   private:
     static void Completion(platform::WaveOutHandle stream, uintptr_t instance, platform::WaveHeader* header);
 
-    std::atomic<bool> closing_{false};  // looping effects stop repeating once the pool closes
+    std::atomic<bool> noRepeats_{false};  // looping effects stop repeating while set
 };
 
 }  // namespace bonko

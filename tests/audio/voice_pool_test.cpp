@@ -32,17 +32,18 @@ std::unique_ptr<SoundClip> Constant(int16_t value, uint32_t frames) {
 using VoicePoolTest = testing::HeadlessAudioTest;
 
 TEST_F(VoicePoolTest, ThirtyThreeEffectsAreDroppedUntilAVoiceFinishesAndThenTakeThatVoice) {
-    VoicePool pool;
-    ASSERT_TRUE(pool.Open(32, 1, 16, kVoiceRate));
-    ASSERT_EQ(pool.count, 32);
+    // Clips outlive the pool that plays them.
     std::vector<std::unique_ptr<SoundClip>> clips;
     for (int i = 0; i < 32; ++i)
         clips.push_back(Effect(i == 5 ? 50 : 300 + 10 * uint32_t(i)));
+    auto late = Effect(100), later = Effect(10);
+    VoicePool pool;
+    ASSERT_TRUE(pool.Open(32, 1, 16, kVoiceRate));
+    ASSERT_EQ(pool.count, 32);
     for (int i = 0; i < 32; ++i) {
         ASSERT_TRUE(clips[size_t(i)]->PlayEffect(&pool, false)) << i;
         EXPECT_EQ(clips[size_t(i)]->voice, i);
     }
-    auto late = Effect(100);
     EXPECT_FALSE(late->PlayEffect(&pool, false));
     EXPECT_EQ(late->voice, -1);
     EXPECT_EQ(pool.FindFreeVoice(), -1);
@@ -51,7 +52,7 @@ TEST_F(VoicePoolTest, ThirtyThreeEffectsAreDroppedUntilAVoiceFinishesAndThenTake
     EXPECT_EQ(pool.voices[5].header.flags.load(), platform::kHeaderDone) << "done and unprepared";
     EXPECT_TRUE(late->PlayEffect(&pool, false));
     EXPECT_EQ(late->voice, 5);
-    EXPECT_FALSE(Effect(10)->PlayEffect(&pool, false)) << "voice 5 is busy again";
+    EXPECT_FALSE(later->PlayEffect(&pool, false)) << "voice 5 is busy again";
 }
 
 struct OpenCase {
@@ -103,11 +104,11 @@ TEST_F(VoicePoolTest, EffectsMixWithSaturationAndEachVoicesVolume) {
                           Case{0x0000FFFF, 32767, 0}, Case{0, 0, 0}}) {
         headless::Reset();
         headless::SetAudioCapture(true);
+        auto a = Constant(20000, 100), b = Constant(20000, 100);
         VoicePool pool;
         pool.Open(2, 1, 16, kVoiceRate);
         pool.SetVolume(c.volume);
         EXPECT_EQ(pool.GetVolume(), c.volume);
-        auto a = Constant(20000, 100), b = Constant(20000, 100);
         ASSERT_TRUE(a->PlayEffect(&pool, false));
         ASSERT_TRUE(b->PlayEffect(&pool, false));
         headless::RenderAudioFrames(100);
@@ -119,9 +120,9 @@ TEST_F(VoicePoolTest, EffectsMixWithSaturationAndEachVoicesVolume) {
 }
 
 TEST_F(VoicePoolTest, ALoopingEffectRepeatsUntilThePoolCloses) {
+    auto clip = Effect(100);
     VoicePool pool;
     pool.Open(4, 1, 16, kVoiceRate);
-    auto clip = Effect(100);
     ASSERT_TRUE(clip->PlayEffect(&pool, true));
     headless::RenderAudio(350);
     EXPECT_EQ(pool.FindFreeVoice(), 1) << "a looping voice never becomes free";
@@ -138,9 +139,9 @@ TEST_F(VoicePoolTest, ALoopingEffectRepeatsUntilThePoolCloses) {
 }
 
 TEST_F(VoicePoolTest, CloseAllWaitsForPlayingEffects) {
+    auto clip = Effect(400);
     VoicePool pool;
     pool.Open(32, 1, 16, kVoiceRate);
-    auto clip = Effect(400);
     clip->PlayEffect(&pool, false);
     const uint32_t before = platform::TickCount();
     pool.CloseAll();
@@ -149,9 +150,9 @@ TEST_F(VoicePoolTest, CloseAllWaitsForPlayingEffects) {
 }
 
 TEST_F(VoicePoolTest, ARefusedEffectLeavesItsVoiceFree) {
+    auto clip = Effect(100);
     VoicePool pool;
     pool.Open(2, 1, 16, kVoiceRate);
-    auto clip = Effect(100);
     headless::FailAudioWrites(true);
     EXPECT_FALSE(clip->PlayEffect(&pool, false));
     EXPECT_EQ(clip->voice, 0);

@@ -27,8 +27,8 @@ std::vector<BlockEvent> BlockEvents(const WavePlayer& p) {
     std::vector<BlockEvent> out;
     for (const auto& e : headless::AudioLog()) {
         if (e.kind != AudioEventKind::Write && e.kind != AudioEventKind::Done) continue;
-        const ptrdiff_t i = e.header - &p.blocks[0];
-        if (i >= 0 && i < p.blockCount) out.push_back({e.kind == AudioEventKind::Write, int(i)});
+        for (int i = 0; i < p.blockCount; ++i)
+            if (e.header == &p.blocks[size_t(i)]) out.push_back({e.kind == AudioEventKind::Write, i});
     }
     return out;
 }
@@ -360,6 +360,49 @@ TEST_F(PlayerBasicsTest, WithoutAFeederThreadTheMusicFallsBackToCompletions) {
     p.Play(true);
     headless::RenderAudio(4000);
     EXPECT_EQ(Writes(BlockEvents(p)), (std::vector<int>{0, 1, 2, 0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace bonko
+
+namespace bonko {
+namespace {
+
+WavePlayer* pauseTarget = nullptr;
+void PauseTheMusic(platform::WaveOutHandle, uintptr_t, WaveHeader*) {
+    pauseTarget->Pause();
+}
+
+// The completion of a block can come just after the music was paused (on the SDL backend the
+// notification thread lags the mix). Here another stream's routine pauses the music within the
+// same batch of notifications, just before the music's own block-done arrives.
+TEST_F(PlayerBasicsTest, ABlockFinishingAsTheMusicPausesIsStillFollowedByTheNext) {
+    headless::FailThreadStart(true);
+    WavePlayer p;
+    headless::FailThreadStart(false);
+    FillClip(p, 2, kRate, 3 * kRate);
+    ASSERT_TRUE(p.PrepareBlocks());
+    pauseTarget = &p;
+    std::vector<int16_t> second(kRate * 2, 0);
+    WaveHeader h;
+    h.data = reinterpret_cast<const uint8_t*>(second.data());
+    h.length = uint32_t(second.size() * 2);
+    platform::WaveOutHandle s = nullptr;
+    ASSERT_EQ(platform::WaveOutOpen(&s, platform::PcmFormat(2, 16, kRate), &PauseTheMusic, 0),
+              platform::WaveResult::Ok);
+    platform::WaveOutPrepareHeader(s, &h);
+    p.Play(true);
+    platform::WaveOutWrite(s, &h);  // finishes with block 0, and is notified first
+    headless::RenderAudio(1000);
+    EXPECT_TRUE(p.paused);
+    headless::RenderAudio(500);
+    p.Play(true);
+    headless::RenderAudio(2000);
+    EXPECT_EQ(Writes(BlockEvents(p)), (std::vector<int>{0, 1, 2, 0, 1}));
+    const auto out = headless::CapturedAudio();
+    EXPECT_EQ(Slice(out, kRate * 3 / 2, 2 * kRate), ExpectedStereo(kRate, 3 * kRate))
+        << "no gap after resuming";
+    platform::WaveOutClose(s);
 }
 
 }  // namespace

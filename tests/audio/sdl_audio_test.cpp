@@ -1,0 +1,149 @@
+// The SDL2 backend: its driver for the rule tests, no device under the dummy driver, and the
+// real mix of an effect and the music, listened to through SDL's disk driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "audio/voice_pool.h"
+#include "audio/wave_player.h"
+#include "backend_driver.h"
+#include "platform/clock.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace bonko {
+
+void testing::UseTestBackend() {
+    sdl::CloseAudio();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+}
+
+// Real time: the disk driver plays at the pace of a sound card.
+bool testing::PlayUntil(const std::function<bool()>& done, uint32_t maxMs) {
+    const uint32_t until = SDL_GetTicks() + maxMs + 500;
+    while (!done()) {
+        if (int32_t(SDL_GetTicks() - until) >= 0) return false;
+        SDL_Delay(5);
+    }
+    return true;
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+// `seconds` of a sine of `hz` at `amplitude`, in the clip's format.
+void FillSine(SoundClip& clip, uint16_t channels, uint32_t rate, double seconds, double hz,
+              double amplitude) {
+    const uint32_t frames = uint32_t(seconds * rate);
+    const size_t bytes = size_t(frames) * channels * 2;
+    clip.ownedSamples.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    auto* s = reinterpret_cast<int16_t*>(clip.ownedSamples.get());
+    for (uint32_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            s[i * channels + c] = int16_t(amplitude * std::sin(2 * kPi * hz * i / rate));
+    clip.samples = clip.ownedSamples.get();
+    clip.length = uint32_t(bytes);
+    clip.format = platform::PcmFormat(channels, 16, rate);
+    clip.loaded = true;
+}
+
+class SdlAudioTest : public ::testing::Test {
+  protected:
+    void TearDown() override { sdl::CloseAudio(); }
+};
+
+TEST_F(SdlAudioTest, TheDummyDriverMeansNoDeviceAndTheGameRunsSilent) {
+    sdl::CloseAudio();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EQ(platform::WaveOutDeviceCount(), 0u);
+    VoicePool pool;
+    EXPECT_TRUE(pool.Open(32, 1, 16, 22050));
+    EXPECT_EQ(pool.count, 0);
+    WavePlayer music;
+    FillSine(music, 2, 44100, 2, 440, 8000);
+    ASSERT_TRUE(music.PrepareBlocks());
+    music.Play(true);
+    EXPECT_FALSE(music.playing);
+    const uint32_t before = SDL_GetTicks();
+    music.Stop();
+    EXPECT_LT(SDL_GetTicks() - before, 50u);
+}
+
+// Peak of the left channel over output frames [from, to).
+int Peak(const std::vector<int16_t>& mix, uint64_t from, uint64_t to) {
+    int peak = 0;
+    for (uint64_t i = from; i < to && 2 * i < mix.size(); ++i)
+        peak = std::max(peak, std::abs(int(mix[2 * i])));
+    return peak;
+}
+
+// The first frame at or after `from` whose left sample is not zero.
+uint64_t FirstSound(const std::vector<int16_t>& mix, uint64_t from) {
+    uint64_t i = from;
+    while (2 * i < mix.size() && mix[2 * i] == 0)
+        ++i;
+    return i;
+}
+
+TEST_F(SdlAudioTest, TheDiskDriverRecordsTheEffectAndTheLoopingMusicWhereTheyWerePlayed) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("bonko-disk-" + std::to_string(getpid()) + ".raw");
+    sdl::CloseAudio();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+
+    VoicePool pool;
+    pool.Open(32, 1, 16, 22050);
+    ASSERT_EQ(pool.count, 32);
+    ASSERT_EQ(sdl::OutputRate(), 44100u);
+    SoundClip effect;
+    FillSine(effect, 1, 22050, 0.25, 1000, 10000);
+    WavePlayer music;
+    FillSine(music, 2, 44100, 1.5, 300, 6000);
+    ASSERT_TRUE(music.PrepareBlocks());
+    ASSERT_EQ(music.blockCount, 2);
+
+    platform::Sleep(200);
+    const uint64_t effectAt = sdl::MixedFrames();
+    ASSERT_TRUE(effect.PlayEffect(&pool, false));
+    platform::Sleep(500);
+    const uint64_t musicAt = sdl::MixedFrames();
+    music.Play(true);
+    platform::Sleep(2500);
+    const uint64_t stopAt = sdl::MixedFrames();
+    music.Stop();
+    const uint64_t stoppedAt = sdl::MixedFrames();
+    platform::Sleep(200);
+    pool.CloseAll();
+    sdl::CloseAudio();  // closes the disk file
+
+    std::vector<int16_t> samples(std::filesystem::file_size(file) / 2);
+    std::ifstream(file, std::ios::binary)
+        .read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
+    std::filesystem::remove(file);
+    ASSERT_GE(samples.size() / 2, stoppedAt);
+
+    constexpr uint64_t kLatency = 3 * 1024;  // a callback buffer or two, and the resampler
+    EXPECT_EQ(Peak(samples, 0, effectAt), 0) << "silence before the effect";
+    const uint64_t effectStart = FirstSound(samples, effectAt);
+    EXPECT_LE(effectStart - effectAt, kLatency);
+    EXPECT_NEAR(Peak(samples, effectStart, effectStart + 10000), 10000, 300) << "the effect at its level";
+    EXPECT_EQ(Peak(samples, effectStart + 11025 + kLatency, musicAt), 0) << "a quarter second, then silence";
+
+    const uint64_t musicStart = FirstSound(samples, musicAt);
+    EXPECT_LE(musicStart - musicAt, kLatency);
+    // Every 10 ms from the start to the stop holds the music at its level: no gap at the block
+    // boundaries or where the loop wraps from the last block to the first.
+    for (uint64_t at = musicStart; at + 441 < stopAt; at += 441)
+        ASSERT_NEAR(Peak(samples, at, at + 441), 6000, 200) << "at " << (at - musicStart) / 44.1 << " ms";
+    EXPECT_GT(stoppedAt - stopAt, 44100u / 2) << "Stop let the queued blocks play out";
+    EXPECT_EQ(Peak(samples, stoppedAt + kLatency, samples.size() / 2), 0) << "silence after the stop";
+}
+
+}  // namespace
+}  // namespace bonko

@@ -1,0 +1,47 @@
+// The sound bank: its slot table, and teardown while effects still play from it.
+#include "audio/sound_bank.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "audio/voice_pool.h"
+#include "audio_fixture.h"
+#include "platform/clock.h"
+
+namespace bonko {
+namespace {
+
+// The member names the game's loading and the archive builder rely on, slot by slot.
+TEST(SoundBankTable, NamesTwentyFiveDistinctMembersInSlotOrder) {
+    EXPECT_EQ(kSoundBankMembers[0], "ouch1.ogg");
+    EXPECT_EQ(kSoundBankMembers[9], "worksmarternotharder.ogg");
+    EXPECT_EQ(kSoundBankMembers[13], "backtoworkyou.ogg");
+    EXPECT_EQ(kSoundBankMembers[18], "yourfired.ogg");
+    EXPECT_EQ(kSoundBankMembers[24], "stapler.ogg");
+    EXPECT_EQ(std::set<std::string_view>(kSoundBankMembers.begin(), kSoundBankMembers.end()).size(),
+              size_t(kSoundBankSlots));
+}
+
+using SoundBankTest = testing::HeadlessAudioTest;
+
+TEST_F(SoundBankTest, TeardownWaitsForTheEffectsStillPlayingAndEmptiesEverySlot) {
+    VoicePool pool;
+    pool.Open(32, 1, 16, 22050);
+    for (int slot : {0, 7, 24}) {
+        soundBank[size_t(slot)] = std::make_unique<SoundClip>();
+        testing::FillClip(*soundBank[size_t(slot)], 1, 22050, 22050 * uint32_t(slot + 1) / 100);
+    }
+    ASSERT_TRUE(soundBank[24]->PlayEffect(&pool, false));  // 250 ms
+    ASSERT_TRUE(soundBank[7]->PlayEffect(&pool, true));    // 80 ms, looping
+    headless::RenderAudio(100);
+    const uint32_t before = platform::TickCount();
+    ReleaseSoundBank(&pool);
+    EXPECT_GE(platform::TickCount() - before, 150u) << "the long effect had to finish first";
+    for (const auto& slot : soundBank)
+        EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(pool.FindFreeVoice(), 0) << "the voices stay open";
+}
+
+}  // namespace
+}  // namespace bonko
