@@ -6,10 +6,14 @@
 #include "tools/asset/command.h"
 
 namespace bonko::tool {
+
+int DecodeOggCommand(std::span<char* const> args);
+
 namespace {
 
 constexpr Command kCommands[] = {
     {"help", "", nullptr},
+    {"decode-ogg", "IN.ogg OUT.raw", &DecodeOggCommand},
 };
 
 int Usage(FILE* out) {
