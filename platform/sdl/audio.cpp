@@ -1,6 +1,7 @@
-// Wave-out over SDL2: one device opened once, a callback that converts each stream with an
-// SDL_AudioStream, scales it by its volume and sums with saturation, and a thread of its own
-// that gives the completions (never the callback: completion routines call back into us).
+// Wave-out over SDL2: one device opened once; a callback that converts the streams with
+// SDL_AudioStreams to the device's format, scales them by their volumes and sums them with
+// saturation; and a thread of its own that gives the completions (never the callback:
+// completion routines call back into us).
 #include <SDL.h>
 
 #include <condition_variable>
@@ -20,18 +21,32 @@ using waveout::Finished;
 
 constexpr int kWantedRate = 44100;
 constexpr Uint16 kBufferFrames = 1024;  // 23 ms at 44.1 kHz: an effect starts within about that
-constexpr uint32_t kPutBytes = 8192;    // source bytes handed to a converter at a time
 constexpr int kOutFrameBytes = 4;       // stereo 16-bit
+constexpr int kMaxPutsPerCallback = 16;
 
-struct SdlStream : WaveStream {
+// Streams of one format and one volume share a converter: the conversion is linear, so summing
+// them first and converting the sum once sounds the same, and resampling 32 voices one by one
+// would cost ten times the budget. A stream whose volume changes moves to another group; what
+// it had already handed to the old one plays out there.
+struct MixGroup {
+    uint32_t id = 0;
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    uint32_t volume = 0;
     SDL_AudioStream* converter = nullptr;
-    WaveHeader* feed = nullptr;  // first queued block not yet wholly put into the converter
-    uint64_t framesPut = 0;      // source frames
-    uint64_t framesGot = 0;      // output frames
-    bool flushed = false;
-    ~SdlStream() override {
+    uint64_t framesPut = 0;  // at the group's rate
+    uint64_t framesGot = 0;  // at the device's rate
+    ~MixGroup() {
         if (converter) SDL_FreeAudioStream(converter);
     }
+};
+
+// Queued blocks are marked, once their last frame has gone into a group, with that group's id
+// (WaveHeader::loops) and the output frame at which they will have played (reserved);
+// bytesDone is how much of the block has gone in.
+struct SdlStream : WaveStream {
+    MixGroup* group = nullptr;
+    WaveHeader* feed = nullptr;  // first queued block not yet wholly handed to a group
 };
 
 class SdlWaveOut final : public waveout::WaveOutCore {
@@ -52,6 +67,7 @@ class SdlWaveOut final : public waveout::WaveOutCore {
         {
             std::lock_guard lock(mutex_);
             streams_.clear();
+            groups_.clear();
             finished_.clear();
             mixed_ = 0;
         }
@@ -88,9 +104,9 @@ class SdlWaveOut final : public waveout::WaveOutCore {
 
     std::unique_ptr<WaveStream> NewStream(const AudioFormat& format) override {
         auto stream = std::make_unique<SdlStream>();
-        stream->converter = SDL_NewAudioStream(AUDIO_S16LSB, Uint8(format.channels),
-                                               int(format.samplesPerSec), AUDIO_S16SYS, 2, int(rate_));
-        if (!stream->converter) return nullptr;
+        stream->format = format;
+        stream->group = GroupFor(*stream);
+        if (!stream->group) return nullptr;
         return stream;
     }
 
@@ -130,56 +146,121 @@ class SdlWaveOut final : public waveout::WaveOutCore {
                                             uint32_t(bytes / kOutFrameBytes));
     }
 
-    void MixLocked(int16_t* out, uint32_t frames) {
-        if (sum_.size() < size_t(frames) * 2) {
-            sum_.resize(size_t(frames) * 2);
-            pulled_.resize(size_t(frames) * 2);
+    // The group for the stream's format and current volume, made when none exists yet.
+    MixGroup* GroupFor(const SdlStream& s) {
+        for (const auto& g : groups_)
+            if (g->rate == s.format.samplesPerSec && g->channels == s.format.channels &&
+                g->volume == s.volume)
+                return g.get();
+        auto g = std::make_unique<MixGroup>();
+        g->id = nextGroupId_++;
+        g->rate = s.format.samplesPerSec;
+        g->channels = s.format.channels;
+        g->volume = s.volume;
+        g->converter =
+            SDL_NewAudioStream(AUDIO_S16SYS, Uint8(g->channels), int(g->rate), AUDIO_S16SYS, 2, int(rate_));
+        if (!g->converter) return nullptr;
+        groups_.push_back(std::move(g));
+        return groups_.back().get();
+    }
+
+    MixGroup* GroupById(uint32_t id) const {
+        for (const auto& g : groups_)
+            if (g->id == id) return g.get();
+        return nullptr;
+    }
+
+    // Blocks handed to `g` whose end has not come out of its converter yet.
+    bool Owes(const MixGroup& g) const {
+        for (const auto& base : streams_) {
+            const auto& s = static_cast<const SdlStream&>(*base);
+            for (const WaveHeader* h = s.head; h && h != s.feed; h = h->next)
+                if (h->loops == g.id) return true;
         }
-        std::fill_n(sum_.begin(), size_t(frames) * 2, 0);
-        const int wanted = int(frames) * kOutFrameBytes;
+        return false;
+    }
+
+    // A group takes input while one of its streams has PCM to give, or while it owes blocks
+    // (silence then pushes their end through the converter).
+    bool NeedsInput(const MixGroup& g) const {
+        for (const auto& base : streams_) {
+            const auto& s = static_cast<const SdlStream&>(*base);
+            if (s.group == &g && s.feed && !s.paused) return true;
+        }
+        return Owes(g);
+    }
+
+    void MixLocked(int16_t* out, uint32_t frames) {
         for (const auto& base : streams_) {
             auto& s = static_cast<SdlStream&>(*base);
-            if (s.paused) continue;
-            Feed(s, wanted);
-            if (!s.head && s.flushed && SDL_AudioStreamAvailable(s.converter) == 0) continue;
-            const int got = std::max(SDL_AudioStreamGet(s.converter, pulled_.data(), wanted), 0);
-            waveout::MixStereo(sum_.data(), pulled_.data(), size_t(got / kOutFrameBytes), s.volume);
-            s.framesGot += uint64_t(got / kOutFrameBytes);
-            // A block has played when the output reached the frame its end converts to, or
-            // when everything put has come out.
-            const bool drained = s.flushed && SDL_AudioStreamAvailable(s.converter) == 0;
-            while (s.head && s.head != s.feed && (drained || s.framesGot >= s.head->reserved))
-                FinishHead(s, finished_);
+            if (s.group->volume != s.volume)
+                if (MixGroup* moved = GroupFor(s)) s.group = moved;
         }
+        if (sum_.size() < size_t(frames) * 2) sum_.resize(size_t(frames) * 2);
+        if (pulled_.size() < size_t(frames) * 2) pulled_.resize(size_t(frames) * 2);
+        std::fill_n(sum_.begin(), size_t(frames) * 2, 0);
+        const int wanted = int(frames) * kOutFrameBytes;
+        for (const auto& g : groups_) {
+            for (int puts = 0; puts < kMaxPutsPerCallback && SDL_AudioStreamAvailable(g->converter) < wanted;
+                 ++puts) {
+                if (!NeedsInput(*g)) break;
+                PutSum(*g, uint32_t(uint64_t(frames) * g->rate / rate_) + 32);
+            }
+            const int got = std::max(SDL_AudioStreamGet(g->converter, pulled_.data(), wanted), 0);
+            waveout::MixStereo(sum_.data(), pulled_.data(), size_t(got / kOutFrameBytes), g->volume);
+            g->framesGot += uint64_t(got / kOutFrameBytes);
+        }
+        // A block has played once the output of its group passed the frame its end converts to.
+        for (const auto& base : streams_) {
+            auto& s = static_cast<SdlStream&>(*base);
+            while (s.head && s.head != s.feed) {
+                const MixGroup* g = GroupById(s.head->loops);
+                if (g && g->framesGot < s.head->reserved) break;
+                FinishHead(s, finished_);
+            }
+        }
+        // Groups nobody uses any more go once they owe nothing.
+        std::erase_if(groups_, [&](const auto& g) {
+            return std::none_of(
+                       streams_.begin(), streams_.end(),
+                       [&](const auto& s) { return static_cast<const SdlStream&>(*s).group == g.get(); }) &&
+                   !Owes(*g);
+        });
         waveout::Saturate(out, sum_.data(), size_t(frames) * 2);
         mixed_ += frames;
         if (!finished_.empty()) haveFinished_.store(true);
     }
 
-    // Puts queued PCM into the converter until it can give `wanted` bytes or nothing is left;
-    // at the end of what is queued the converter is flushed so that its last frames come out.
-    void Feed(SdlStream& s, int wanted) {
-        const uint32_t align = s.format.blockAlign;
-        while (s.feed && SDL_AudioStreamAvailable(s.converter) < wanted) {
-            WaveHeader& h = *s.feed;
-            const uint32_t usable = h.length / align * align;
-            const uint32_t chunk =
-                std::min(usable - std::min(h.bytesDone, usable), kPutBytes / align * align);
-            if (chunk > 0) {
-                if (SDL_AudioStreamPut(s.converter, h.data + h.bytesDone, int(chunk)) != 0) break;
-                h.bytesDone += chunk;
-                s.framesPut += chunk / align;
-                s.flushed = false;
-            }
-            if (h.bytesDone >= usable) {
-                h.reserved = s.framesPut * rate_ / s.format.samplesPerSec;
-                s.feed = h.next;
+    // Sums the next `frames` frames of every playing stream of the group and puts the sum into
+    // the group's converter.
+    void PutSum(MixGroup& g, uint32_t frames) {
+        const size_t samples = size_t(frames) * g.channels;
+        premix_.assign(samples, 0);
+        for (const auto& base : streams_) {
+            auto& s = static_cast<SdlStream&>(*base);
+            if (s.group != &g || s.paused) continue;
+            const uint32_t align = s.format.blockAlign;
+            for (uint32_t at = 0; s.feed && at < frames;) {
+                WaveHeader& h = *s.feed;
+                const uint32_t usable = h.length / align * align;
+                const uint32_t n = std::min(frames - at, (usable - std::min(h.bytesDone, usable)) / align);
+                const auto* src = reinterpret_cast<const int16_t*>(h.data + h.bytesDone);
+                int32_t* dst = premix_.data() + size_t(at) * g.channels;
+                for (size_t i = 0; i < size_t(n) * g.channels; ++i)
+                    dst[i] += src[i];
+                h.bytesDone += n * align;
+                at += n;
+                if (h.bytesDone >= usable) {
+                    h.loops = g.id;
+                    h.reserved = (g.framesPut + at) * rate_ / g.rate;
+                    s.feed = h.next;
+                }
             }
         }
-        if (!s.feed && !s.flushed && SDL_AudioStreamAvailable(s.converter) < wanted) {
-            SDL_AudioStreamFlush(s.converter);
-            s.flushed = true;
-        }
+        premix16_.resize(samples);
+        waveout::Saturate(premix16_.data(), premix_.data(), samples);
+        SDL_AudioStreamPut(g.converter, premix16_.data(), int(samples * 2));
+        g.framesPut += frames;
     }
 
     void StartDeliveries() {
@@ -214,8 +295,10 @@ class SdlWaveOut final : public waveout::WaveOutCore {
     State state_ = State::NotTried;
     SDL_AudioDeviceID device_ = 0;
     uint32_t rate_ = 0;
-    std::vector<int32_t> sum_;
-    std::vector<int16_t> pulled_;
+    std::vector<std::unique_ptr<MixGroup>> groups_;
+    uint32_t nextGroupId_ = 1;
+    std::vector<int32_t> sum_, premix_;
+    std::vector<int16_t> pulled_, premix16_;
     std::vector<Finished> finished_;
     std::atomic<bool> haveFinished_{false};
     std::condition_variable wake_;

@@ -114,7 +114,10 @@ TEST_F(SdlAudioTest, TheDiskDriverRecordsTheEffectAndTheLoopingMusicWhereTheyWer
     platform::Sleep(500);
     const uint64_t musicAt = sdl::MixedFrames();
     music.Play(true);
-    platform::Sleep(2500);
+    platform::Sleep(1200);
+    const uint64_t halfAt = sdl::MixedFrames();
+    music.SetVolume(0x80008000);
+    platform::Sleep(1300);
     const uint64_t stopAt = sdl::MixedFrames();
     music.Stop();
     const uint64_t stoppedAt = sdl::MixedFrames();
@@ -137,10 +140,13 @@ TEST_F(SdlAudioTest, TheDiskDriverRecordsTheEffectAndTheLoopingMusicWhereTheyWer
 
     const uint64_t musicStart = FirstSound(samples, musicAt);
     EXPECT_LE(musicStart - musicAt, kLatency);
-    // Every 10 ms from the start to the stop holds the music at its level: no gap at the block
-    // boundaries or where the loop wraps from the last block to the first.
-    for (uint64_t at = musicStart; at + 441 < stopAt; at += 441)
-        ASSERT_NEAR(Peak(samples, at, at + 441), 6000, 200) << "at " << (at - musicStart) / 44.1 << " ms";
+    // Every 10 ms from the start to the stop holds the music at its level, halved from where its
+    // volume was: no gap at the block boundaries or where the loop wraps to the first block.
+    for (uint64_t at = musicStart; at + 441 < stopAt; at += 441) {
+        if (at + 441 > halfAt && at < halfAt + kLatency) continue;
+        ASSERT_NEAR(Peak(samples, at, at + 441), at < halfAt ? 6000 : 3000, 150)
+            << "at " << (at - musicStart) / 44.1 << " ms";
+    }
     EXPECT_GT(stoppedAt - stopAt, 44100u / 2) << "Stop let the queued blocks play out";
     EXPECT_EQ(Peak(samples, stoppedAt + kLatency, samples.size() / 2), 0) << "silence after the stop";
 }
