@@ -1,0 +1,22 @@
+// Rasterises SVG text with librsvg into a premultiplied RGBA buffer of a fixed size.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/artconv/image.h"
+
+namespace bonko::art {
+
+// Replaces every "{{name}}" of `text` by its value; false (with the name in `missing`) when a
+// placeholder is left that no value names.
+bool Substitute(std::string& text, const std::vector<std::pair<std::string, std::string>>& values,
+                std::string& missing);
+
+// Renders the whole document into width x height pixels on a transparent background. False with a
+// message in `error` when librsvg refuses the document.
+bool RenderSvg(std::string_view svg, int width, int height, RgbaRaster& out, std::string& error);
+
+}  // namespace bonko::art
