@@ -36,7 +36,9 @@ std::vector<uint8_t> Headers(int width, int height, bool topDown, int bits, uint
     return out;
 }
 
-int SourceRow(int y, int height, bool topDown) { return topDown ? y : height - 1 - y; }
+int SourceRow(int y, int height, bool topDown) {
+    return topDown ? y : height - 1 - y;
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ std::vector<uint8_t> EncodeBmp24(const RgbImage& image, bool topDown) {
             out.push_back(p.g);
             out.push_back(p.r);
         }
-        for (uint32_t pad = uint32_t(image.width) * 3; pad < rowSize; ++pad) out.push_back(0);
+        for (uint32_t pad = uint32_t(image.width) * 3; pad < rowSize; ++pad)
+            out.push_back(0);
     }
     return out;
 }
@@ -64,7 +67,8 @@ std::vector<uint8_t> EncodeRle8(const IndexedImage& image) {
         int x = 0;
         while (x < image.width) {
             int run = 1;
-            while (x + run < image.width && run < 255 && row[x + run] == row[x]) ++run;
+            while (x + run < image.width && run < 255 && row[x + run] == row[x])
+                ++run;
             if (run >= 2) {
                 out.push_back(uint8_t(run));
                 out.push_back(row[x]);

@@ -24,7 +24,8 @@ Rgb NudgeOffKey(Rgb c, Rgb key) {
         const int v = *channel[i];
         if (v < low || v > high) return c;  // cannot happen while PacksToKey holds
         if (low > 0 && v - (low - 1) < bestCost) best = i, bestValue = low - 1, bestCost = v - (low - 1);
-        if (high < 255 && (high + 1) - v < bestCost) best = i, bestValue = high + 1, bestCost = (high + 1) - v;
+        if (high < 255 && (high + 1) - v < bestCost)
+            best = i, bestValue = high + 1, bestCost = (high + 1) - v;
     }
     *channel[size_t(best)] = uint8_t(bestValue);
     return c;

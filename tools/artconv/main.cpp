@@ -16,17 +16,22 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: bonko-artconv IN.svg OUT.bmp WIDTH HEIGHT rgb24|pal8|rle8 [--key green|white|black]\n"
-                 "                     [--top-down] [--set NAME=VALUE]...\n");
+    std::fprintf(
+        stderr,
+        "usage: bonko-artconv IN.svg OUT.bmp WIDTH HEIGHT rgb24|pal8|rle8 [--key green|white|black]\n"
+        "                     [--top-down] [--set NAME=VALUE]... [--style CSS]\n");
     return 2;
 }
 
 bool ParseKey(const char* name, bonko::Rgb& key) {
-    if (!std::strcmp(name, "green")) key = {0, 255, 0};
-    else if (!std::strcmp(name, "white")) key = {255, 255, 255};
-    else if (!std::strcmp(name, "black")) key = {0, 0, 0};
-    else return false;
+    if (!std::strcmp(name, "green"))
+        key = {0, 255, 0};
+    else if (!std::strcmp(name, "white"))
+        key = {255, 255, 255};
+    else if (!std::strcmp(name, "black"))
+        key = {0, 0, 0};
+    else
+        return false;
     return true;
 }
 
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
     std::optional<Rgb> key;
     bool topDown = false;
     std::vector<std::pair<std::string, std::string>> values;
+    std::string style;
     for (int i = 6; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--key") && i + 1 < argc) {
             Rgb k;
@@ -52,6 +58,8 @@ int main(int argc, char** argv) {
             key = k;
         } else if (!std::strcmp(argv[i], "--top-down")) {
             topDown = true;
+        } else if (!std::strcmp(argv[i], "--style") && i + 1 < argc) {
+            style += argv[++i];
         } else if (!std::strcmp(argv[i], "--set") && i + 1 < argc) {
             const std::string assignment = argv[++i];
             const size_t eq = assignment.find('=');
@@ -75,7 +83,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     RgbaRaster raster;
-    if (!RenderSvg(svg, width, height, raster, problem)) {
+    if (!RenderSvg(svg, in, style, width, height, raster, problem)) {
         std::fprintf(stderr, "bonko-artconv: %s: %s\n", in, problem.c_str());
         return 1;
     }

@@ -12,8 +12,12 @@
 namespace bonko::art {
 namespace {
 
-uint32_t Word(Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
-int Channel(Rgb c, int i) { return i == 0 ? c.r : i == 1 ? c.g : c.b; }
+uint32_t Word(Rgb c) {
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+int Channel(Rgb c, int i) {
+    return i == 0 ? c.r : i == 1 ? c.g : c.b;
+}
 
 struct ColourCount {
     Rgb colour;
@@ -35,7 +39,8 @@ void Measure(const std::vector<ColourCount>& colours, Box& box) {
         }
     box.range = -1;
     for (int a = 0; a < 3; ++a)
-        if (hi[size_t(a)] - lo[size_t(a)] > box.range) box.range = hi[size_t(a)] - lo[size_t(a)], box.axis = a;
+        if (hi[size_t(a)] - lo[size_t(a)] > box.range)
+            box.range = hi[size_t(a)] - lo[size_t(a)], box.axis = a;
 }
 
 std::vector<Rgb> MedianCut(std::vector<ColourCount> colours, size_t slots) {
@@ -55,7 +60,8 @@ std::vector<Rgb> MedianCut(std::vector<ColourCount> colours, size_t slots) {
                       return ca != cb ? ca < cb : Word(a.colour) < Word(b.colour);
                   });
         uint64_t total = 0;
-        for (size_t i = box.begin; i < box.end; ++i) total += colours[i].count;
+        for (size_t i = box.begin; i < box.end; ++i)
+            total += colours[i].count;
         uint64_t running = 0;
         size_t cut = box.begin + 1;
         for (size_t i = box.begin; i + 1 < box.end; ++i) {
@@ -97,14 +103,16 @@ IndexedImage Quantise(const RgbImage& image) {
     const size_t slots = image.key ? 255 : 256;
     std::vector<Rgb> opaque;
     if (colours.size() <= slots) {
-        for (const ColourCount& c : colours) opaque.push_back(c.colour);
+        for (const ColourCount& c : colours)
+            opaque.push_back(c.colour);
     } else {
         opaque = MedianCut(colours, slots);
     }
     if (image.key) {
         out.palette.push_back(*image.key);
         // A mean of colours outside the key's range can fall inside it.
-        for (Rgb& c : opaque) c = NudgeOffKey(c, *image.key);
+        for (Rgb& c : opaque)
+            c = NudgeOffKey(c, *image.key);
     }
     const size_t first = out.palette.size();
     out.palette.insert(out.palette.end(), opaque.begin(), opaque.end());
@@ -120,7 +128,8 @@ IndexedImage Quantise(const RgbImage& image) {
         if (fresh) {
             int best = int(first), bestDistance = 1 << 30;
             for (size_t i = first; i < out.palette.size(); ++i) {
-                const int dr = p.r - out.palette[i].r, dg = p.g - out.palette[i].g, db = p.b - out.palette[i].b;
+                const int dr = p.r - out.palette[i].r, dg = p.g - out.palette[i].g,
+                          db = p.b - out.palette[i].b;
                 const int d = 2 * dr * dr + 4 * dg * dg + db * db;
                 if (d < bestDistance) bestDistance = d, best = int(i);
             }

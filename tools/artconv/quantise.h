@@ -11,8 +11,8 @@ namespace bonko::art {
 struct IndexedImage {
     int width = 0;
     int height = 0;
-    std::vector<Rgb> palette;       // at most 256 entries; entry 0 is the key when there is one
-    std::vector<uint8_t> indices;   // width * height, row 0 at the top
+    std::vector<Rgb> palette;      // at most 256 entries; entry 0 is the key when there is one
+    std::vector<uint8_t> indices;  // width * height, row 0 at the top
 };
 
 // Reduces `image` to at most 256 colours. The key (if any) keeps entry 0 and only key pixels use

@@ -37,14 +37,35 @@ bool Substitute(std::string& text, const std::vector<std::pair<std::string, std:
     return true;
 }
 
-bool RenderSvg(std::string_view svg, int width, int height, RgbaRaster& out, std::string& error) {
+namespace {
+
+bool Fail(GError* gerror, const char* fallback, std::string& error) {
+    error = gerror ? gerror->message : fallback;
+    if (gerror) g_error_free(gerror);
+    return false;
+}
+
+}  // namespace
+
+bool RenderSvg(std::string_view svg, const std::string& basePath, const std::string& stylesheet, int width,
+               int height, RgbaRaster& out, std::string& error) {
     GError* gerror = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), gsize(svg.size()), &gerror);
-    if (!handle) {
-        error = gerror ? gerror->message : "unreadable SVG";
-        if (gerror) g_error_free(gerror);
-        return false;
+    RsvgHandle* handle = rsvg_handle_new_with_flags(RSVG_HANDLE_FLAGS_NONE);
+    GFile* base = g_file_new_for_path(basePath.c_str());
+    rsvg_handle_set_base_gfile(handle, base);
+    g_object_unref(base);
+    GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(), gssize(svg.size()), nullptr);
+    const bool read = rsvg_handle_read_stream_sync(handle, stream, nullptr, &gerror);
+    g_object_unref(stream);
+    if (read && !stylesheet.empty() &&
+        !rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8*>(stylesheet.data()),
+                                    stylesheet.size(), &gerror)) {
+        g_object_unref(handle);
+        return Fail(gerror, "bad stylesheet", error);
+    }
+    if (!read) {
+        g_object_unref(handle);
+        return Fail(gerror, "unreadable SVG", error);
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
@@ -62,8 +83,7 @@ bool RenderSvg(std::string_view svg, int width, int height, RgbaRaster& out, std
             std::memcpy(&out.pixels[size_t(y) * size_t(width)], data + size_t(y) * size_t(stride),
                         size_t(width) * 4);
     } else {
-        error = gerror ? gerror->message : "librsvg could not render the document";
-        if (gerror) g_error_free(gerror);
+        Fail(gerror, "librsvg could not render the document", error);
     }
     cairo_surface_destroy(surface);
     g_object_unref(handle);

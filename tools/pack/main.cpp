@@ -17,9 +17,10 @@ constexpr uLong kUnixRegular0644 = 0100644ul << 16;
 constexpr int kMadeByUnix = 3 << 8 | 20;
 
 int Usage() {
-    std::fprintf(stderr, "usage: bonko-pack OUT.zip [--store] NAME=FILE... \n"
-                         "  members are stored in the order given; --store keeps the following ones\n"
-                         "  uncompressed (already compressed data), --deflate switches back\n");
+    std::fprintf(stderr,
+                 "usage: bonko-pack OUT.zip [--store] NAME=FILE... \n"
+                 "  members are stored in the order given; --store keeps the following ones\n"
+                 "  uncompressed (already compressed data), --deflate switches back\n");
     return 2;
 }
 
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
         info.external_fa = kUnixRegular0644;
         const int method = store ? 0 : Z_DEFLATED;
         ok = zipOpenNewFileInZip4(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                  Z_BEST_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                  0, kMadeByUnix, 0) == ZIP_OK &&
+                                  Z_BEST_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                  nullptr, 0, kMadeByUnix, 0) == ZIP_OK &&
              zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) == ZIP_OK &&
              zipCloseFileInZip(zip) == ZIP_OK;
         if (!ok) std::fprintf(stderr, "bonko-pack: cannot add %s\n", name.c_str());

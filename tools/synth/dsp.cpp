@@ -32,7 +32,8 @@ Pcm Resample(const Pcm& in, int rate) {
                 const double w = 0.5 + 0.5 * std::cos(kPi * (double(i) - centre) / support);  // Hann
                 const double k = sinc * w;
                 weights += k;
-                if (i >= 0 && size_t(i) < inFrames) sum += k * in.samples[size_t(i) * size_t(in.channels) + size_t(c)];
+                if (i >= 0 && size_t(i) < inFrames)
+                    sum += k * in.samples[size_t(i) * size_t(in.channels) + size_t(c)];
             }
             out.samples[o * size_t(in.channels) + size_t(c)] = float(weights != 0 ? sum / weights : 0);
         }
@@ -47,7 +48,8 @@ Pcm ToMono(const Pcm& in) {
     out.channels = 1;
     for (size_t f = 0; f < in.frames(); ++f) {
         float sum = 0;
-        for (int c = 0; c < in.channels; ++c) sum += in.samples[f * size_t(in.channels) + size_t(c)];
+        for (int c = 0; c < in.channels; ++c)
+            sum += in.samples[f * size_t(in.channels) + size_t(c)];
         out.samples.push_back(sum / float(in.channels));
     }
     return out;
@@ -61,12 +63,15 @@ void Trim(Pcm& pcm, float threshold, float padSeconds, float fadeSeconds) {
         return false;
     };
     size_t begin = 0, end = frames;
-    while (begin < end && !loud(begin)) ++begin;
-    while (end > begin && !loud(end - 1)) --end;
+    while (begin < end && !loud(begin))
+        ++begin;
+    while (end > begin && !loud(end - 1))
+        --end;
     const size_t pad = size_t(padSeconds * float(pcm.rate));
     begin = begin > pad ? begin - pad : 0;
     end = std::min(frames, end + pad);
-    pcm.samples = std::vector<float>(pcm.samples.begin() + long(begin * ch), pcm.samples.begin() + long(end * ch));
+    pcm.samples =
+        std::vector<float>(pcm.samples.begin() + long(begin * ch), pcm.samples.begin() + long(end * ch));
     const size_t fade = std::min(pcm.frames() / 2, size_t(fadeSeconds * float(pcm.rate)));
     for (size_t f = 0; f < fade; ++f) {
         const float g = float(f) / float(fade);
@@ -80,21 +85,25 @@ void Trim(Pcm& pcm, float threshold, float padSeconds, float fadeSeconds) {
 void RemoveDc(Pcm& pcm) {
     for (int c = 0; c < pcm.channels; ++c) {
         double sum = 0;
-        for (size_t f = 0; f < pcm.frames(); ++f) sum += pcm.samples[f * size_t(pcm.channels) + size_t(c)];
+        for (size_t f = 0; f < pcm.frames(); ++f)
+            sum += pcm.samples[f * size_t(pcm.channels) + size_t(c)];
         const float mean = pcm.frames() ? float(sum / double(pcm.frames())) : 0.0f;
-        for (size_t f = 0; f < pcm.frames(); ++f) pcm.samples[f * size_t(pcm.channels) + size_t(c)] -= mean;
+        for (size_t f = 0; f < pcm.frames(); ++f)
+            pcm.samples[f * size_t(pcm.channels) + size_t(c)] -= mean;
     }
 }
 
 float PeakOf(const Pcm& pcm) {
     float peak = 0;
-    for (float s : pcm.samples) peak = std::max(peak, std::fabs(s));
+    for (float s : pcm.samples)
+        peak = std::max(peak, std::fabs(s));
     return peak;
 }
 
 float RmsOf(const Pcm& pcm) {
     double sum = 0;
-    for (float s : pcm.samples) sum += double(s) * s;
+    for (float s : pcm.samples)
+        sum += double(s) * s;
     return pcm.samples.empty() ? 0.0f : float(std::sqrt(sum / double(pcm.samples.size())));
 }
 
@@ -130,7 +139,8 @@ void NormalisePeak(Pcm& pcm, float peak) {
     const float current = PeakOf(pcm);
     if (current <= 0) return;
     const float gain = peak / current;
-    for (float& s : pcm.samples) s *= gain;
+    for (float& s : pcm.samples)
+        s *= gain;
 }
 
 }  // namespace bonko::sound

@@ -51,9 +51,12 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
             std::string v;
             double d;
             if (!(words >> v) || !Number(v, d) || d <= 0) return fail("bad value for " + head);
-            if (head == "rate") track.rate = int(d);
-            else if (head == "length") length = d;
-            else peak = d;
+            if (head == "rate")
+                track.rate = int(d);
+            else if (head == "length")
+                length = d;
+            else
+                peak = d;
             continue;
         }
         Event e;
@@ -83,11 +86,14 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
         };
         if (e.kind == "tone") {
             ToneParams p;
-            if (!e.args.count("pitch") || !Pitch(e.args.at("pitch"), p.freq)) return fail("tone needs pitch=");
+            if (!e.args.count("pitch") || !Pitch(e.args.at("pitch"), p.freq))
+                return fail("tone needs pitch=");
             if (e.args.count("to") && !Pitch(e.args.at("to"), p.toFreq)) return fail("bad to=");
             const std::string wave = e.args.count("wave") ? e.args.at("wave") : "sine";
-            p.wave = wave == "saw" ? Wave::Saw : wave == "square" ? Wave::Square
-                   : wave == "triangle" ? Wave::Triangle : Wave::Sine;
+            p.wave = wave == "saw"        ? Wave::Saw
+                     : wave == "square"   ? Wave::Square
+                     : wave == "triangle" ? Wave::Triangle
+                                          : Wave::Sine;
             p.attack = num("attack", p.attack);
             p.decay = num("decay", p.decay);
             p.release = num("release", p.release);
@@ -113,7 +119,8 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
             pcm = Resample(ToMono(pcm), track.rate);
             const double gain = num("gain", 1);
             const long first = long(std::lround(e.start * track.rate));
-            for (size_t i = 0; i < pcm.samples.size(); ++i) track.Add(first + long(i), float(pcm.samples[i] * gain));
+            for (size_t i = 0; i < pcm.samples.size(); ++i)
+                track.Add(first + long(i), float(pcm.samples[i] * gain));
         } else {
             return fail("unknown event " + e.kind);
         }

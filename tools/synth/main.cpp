@@ -32,10 +32,12 @@ int main(int argc, char** argv) {
     const std::string recipe = text.str();
     std::istringstream first(recipe);
     std::string word;
-    while (first >> word && word[0] == '#') first.ignore(1 << 20, '\n');
+    while (first >> word && word[0] == '#')
+        first.ignore(1 << 20, '\n');
     Pcm pcm;
     std::string error;
-    const bool ok = word == "song" ? RenderSong(recipe, pcm, error) : RenderEffect(recipe, samples, pcm, error);
+    const bool ok =
+        word == "song" ? RenderSong(recipe, pcm, error) : RenderEffect(recipe, samples, pcm, error);
     if (!ok) {
         std::fprintf(stderr, "bonko-synth: %s: %s\n", argv[1], error.c_str());
         return 1;

@@ -26,9 +26,9 @@ bool ParseChord(const std::string& name, Chord& chord) {
     if (i < name.size() && (name[i] == 'b' || name[i] == '#')) root += name[i++] == '#' ? 1 : -1;
     const std::string quality = name.substr(i);
     static const std::pair<const char*, std::vector<int>> kQualities[] = {
-        {"", {0, 4, 7}},          {"m", {0, 3, 7}},           {"6", {0, 4, 7, 9}},     {"maj7", {0, 4, 7, 11}},
-        {"7", {0, 4, 7, 10}},     {"9", {0, 4, 10, 14}},      {"7b9", {0, 4, 10, 13}}, {"m7", {0, 3, 7, 10}},
-        {"m6", {0, 3, 7, 9}},     {"m7b5", {0, 3, 6, 10}},    {"dim7", {0, 3, 6, 9}},  {"69", {0, 4, 9, 14}},
+        {"", {0, 4, 7}},      {"m", {0, 3, 7}},        {"6", {0, 4, 7, 9}},     {"maj7", {0, 4, 7, 11}},
+        {"7", {0, 4, 7, 10}}, {"9", {0, 4, 10, 14}},   {"7b9", {0, 4, 10, 13}}, {"m7", {0, 3, 7, 10}},
+        {"m6", {0, 3, 7, 9}}, {"m7b5", {0, 3, 6, 10}}, {"dim7", {0, 3, 6, 9}},  {"69", {0, 4, 9, 14}},
     };
     for (const auto& [q, intervals] : kQualities)
         if (quality == q) {
@@ -39,9 +39,13 @@ bool ParseChord(const std::string& name, Chord& chord) {
     return false;
 }
 
-bool Same(const Chord& a, const Chord& b) { return a.root == b.root && a.intervals == b.intervals; }
+bool Same(const Chord& a, const Chord& b) {
+    return a.root == b.root && a.intervals == b.intervals;
+}
 
-double MidiFrequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double MidiFrequency(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 struct Note {
     double beat;    // from the start of the song, before swing
@@ -78,10 +82,14 @@ bool ParseChart(const std::string& text, Chart& chart, std::string& error) {
         if (head == "rate" || head == "tempo" || head == "swing" || head == "peak") {
             double v = 0;
             if (!(words >> v) || v <= 0) return fail("bad value for " + head);
-            if (head == "rate") chart.rate = int(v);
-            else if (head == "tempo") chart.tempo = v;
-            else if (head == "swing") chart.swing = v;
-            else chart.peak = v;
+            if (head == "rate")
+                chart.rate = int(v);
+            else if (head == "tempo")
+                chart.tempo = v;
+            else if (head == "swing")
+                chart.swing = v;
+            else
+                chart.peak = v;
         } else if (head == "bar") {
             std::vector<Chord> chords;
             std::string name;
@@ -156,9 +164,12 @@ bool RenderSong(const std::string& text, Pcm& out, std::string& error) {
         const bool chordStarts = beat % 4 == 0 || (beat % 2 == 0 && !Same(chordAt(beat - 1), chord));
         const bool changeNext = !Same(next, chord) || (beat + 1) % 4 == 0;
         int pc;
-        if (chordStarts) pc = chord.root;
-        else if (changeNext) pc = next.root + ((beat / 4) % 2 ? -1 : 1);
-        else pc = chord.root + chord.intervals[size_t(1 + beat % 2) % chord.intervals.size()];
+        if (chordStarts)
+            pc = chord.root;
+        else if (changeNext)
+            pc = next.root + ((beat / 4) % 2 ? -1 : 1);
+        else
+            pc = chord.root + chord.intervals[size_t(1 + beat % 2) % chord.intervals.size()];
         const int midi = BassNote((pc + 24) % 12, previous);
         previous = midi;
         RenderBass(bass, at(beat), beatSeconds * 0.92, MidiFrequency(midi), 0.55);
@@ -209,8 +220,10 @@ bool RenderSong(const std::string& text, Pcm& out, std::string& error) {
     out.samples.assign(bass.samples.size() * 2, 0.0f);
     for (size_t i = 0; i < bass.samples.size(); ++i) {
         const float mid = bass.samples[i] + drums.samples[i];
-        out.samples[2 * i] = mid + 0.75f * piano.samples[i] + 0.45f * cymbals.samples[i] + 0.6f * vibes.samples[i];
-        out.samples[2 * i + 1] = mid + 0.45f * piano.samples[i] + 0.75f * cymbals.samples[i] + 0.8f * vibes.samples[i];
+        out.samples[2 * i] =
+            mid + 0.75f * piano.samples[i] + 0.45f * cymbals.samples[i] + 0.6f * vibes.samples[i];
+        out.samples[2 * i + 1] =
+            mid + 0.45f * piano.samples[i] + 0.75f * cymbals.samples[i] + 0.8f * vibes.samples[i];
     }
     NormalisePeak(out, float(chart.peak));
     return true;

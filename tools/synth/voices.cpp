@@ -14,10 +14,14 @@ constexpr double kTwoPi = 6.28318530717958647692;
 double Oscillator(Wave wave, double phase) {  // phase in cycles
     const double f = phase - std::floor(phase);
     switch (wave) {
-        case Wave::Sine: return std::sin(kTwoPi * f);
-        case Wave::Triangle: return f < 0.5 ? 4 * f - 1 : 3 - 4 * f;
-        case Wave::Square: return f < 0.5 ? 1 : -1;
-        case Wave::Saw: return 2 * f - 1;
+        case Wave::Sine:
+            return std::sin(kTwoPi * f);
+        case Wave::Triangle:
+            return f < 0.5 ? 4 * f - 1 : 3 - 4 * f;
+        case Wave::Square:
+            return f < 0.5 ? 1 : -1;
+        case Wave::Saw:
+            return 2 * f - 1;
     }
     return 0;
 }
@@ -42,7 +46,8 @@ void RenderTone(Track& track, double start, double duration, const ToneParams& p
         double freq = p.freq;
         if (p.toFreq > 0) freq = p.freq * std::pow(p.toFreq / p.freq, std::min(1.0, t / duration));
         if (p.vibratoDepth > 0)
-            freq *= std::pow(2.0, p.vibratoDepth / 12 * std::sin(kTwoPi * p.vibratoRate * t) * std::min(1.0, t / 0.15));
+            freq *= std::pow(
+                2.0, p.vibratoDepth / 12 * std::sin(kTwoPi * p.vibratoRate * t) * std::min(1.0, t / 0.15));
         phase += freq / rate;
         double env = p.attack > 0 ? std::min(1.0, t / p.attack) : 1.0;
         if (p.decay > 0) env *= std::exp(-t / p.decay);
@@ -105,7 +110,8 @@ void RenderBass(Track& track, double start, double duration, double freq, double
     for (long i = 0; i < total; ++i) {
         const double t = double(i) / rate;
         phase += freq / rate;
-        const double body = std::sin(kTwoPi * phase) + 0.45 * std::sin(2 * kTwoPi * phase) * std::exp(-t * 6) +
+        const double body = std::sin(kTwoPi * phase) +
+                            0.45 * std::sin(2 * kTwoPi * phase) * std::exp(-t * 6) +
                             0.2 * std::sin(3 * kTwoPi * phase) * std::exp(-t * 12);
         const double thump = std::sin(kTwoPi * phase * 0.5) * std::exp(-t * 60) * 0.6;
         double env = std::min(1.0, t / 0.006) * (0.55 + 0.45 * std::exp(-t * 4));
@@ -125,7 +131,8 @@ void RenderVibes(Track& track, double start, double duration, double freq, doubl
         p1 += freq / rate;
         p4 += 4 * freq / rate;
         const double tremolo = 1 - 0.18 * (0.5 + 0.5 * std::sin(kTwoPi * 5.5 * t));
-        const double v = std::sin(kTwoPi * p1) * std::exp(-t * 1.6) + 0.25 * std::sin(kTwoPi * p4) * std::exp(-t * 9);
+        const double v =
+            std::sin(kTwoPi * p1) * std::exp(-t * 1.6) + 0.25 * std::sin(kTwoPi * p4) * std::exp(-t * 9);
         double env = std::min(1.0, t / 0.002) * tremolo;
         if (t > duration) env *= std::max(0.0, 1 - (t - duration) / release);
         track.Add(first + i, float(v * env * gain));
@@ -182,8 +189,10 @@ void RenderDrum(Track& track, double start, Drum drum, double gain, uint32_t see
                 }
                 double x = metal / 6 * 0.6 + noise.Next() * 0.7;
                 x -= hp.Low(x);
-                const double ping = drum == Drum::Ride ? 0.25 * std::sin(kTwoPi * 5200 * t) * std::exp(-t * 18) : 0;
-                const double env = std::min(1.0, t / 0.0008) * std::exp(-t * decay) * std::min(1.0, (length - t) * 40);
+                const double ping =
+                    drum == Drum::Ride ? 0.25 * std::sin(kTwoPi * 5200 * t) * std::exp(-t * 18) : 0;
+                const double env =
+                    std::min(1.0, t / 0.0008) * std::exp(-t * decay) * std::min(1.0, (length - t) * 40);
                 track.Add(first + i, float((x + ping) * env * gain));
             }
             break;
@@ -197,7 +206,8 @@ double NoteFrequency(const char* name) {
     if (letter < 'A' || letter > 'G') return 0;
     int semitone = kOffsets[letter - 'A'];
     const char* p = name + 1;
-    while (*p == '#' || *p == 'b') semitone += *p++ == '#' ? 1 : -1;
+    while (*p == '#' || *p == 'b')
+        semitone += *p++ == '#' ? 1 : -1;
     if (!std::isdigit(static_cast<unsigned char>(*p)) && *p != '-') return 0;
     const int octave = std::atoi(p);
     const int midi = (octave + 1) * 12 + semitone;

@@ -11,7 +11,7 @@ namespace bonko::sound {
 
 // Deterministic noise (xorshift32); every source takes its own seed.
 class Noise {
-public:
+  public:
     explicit Noise(uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
     float Next() {
         state_ ^= state_ << 13;
@@ -20,7 +20,7 @@ public:
         return float(int32_t(state_)) / 2147483648.0f;
     }
 
-private:
+  private:
     uint32_t state_;
 };
 
@@ -40,12 +40,12 @@ struct Track {
 enum class Wave { Sine, Triangle, Square, Saw };
 
 struct ToneParams {
-    double freq = 440, toFreq = 0;          // toFreq > 0: glide (in pitch) over the duration
+    double freq = 440, toFreq = 0;  // toFreq > 0: glide (in pitch) over the duration
     Wave wave = Wave::Sine;
     double attack = 0.005, decay = 0, release = 0.05;  // decay: time constant, 0 = hold
     double gain = 0.5;
-    double vibratoDepth = 0, vibratoRate = 5;          // depth in semitones
-    double lowpass = 0;                                // Hz, two one-pole stages; 0 = off
+    double vibratoDepth = 0, vibratoRate = 5;  // depth in semitones
+    double lowpass = 0;                        // Hz, two one-pole stages; 0 = off
 };
 
 // A note of `duration` seconds (release comes after it).

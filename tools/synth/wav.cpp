@@ -11,10 +11,15 @@
 namespace bonko::sound {
 namespace {
 
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Get16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v));
@@ -30,7 +35,8 @@ bool ReadWav(const std::string& path, Pcm& out, std::string& error) {
         return false;
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(bytes.data() + 8, "WAVE", 4)) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4)) {
         error = path + " is not a WAVE file";
         return false;
     }
@@ -58,9 +64,11 @@ bool ReadWav(const std::string& path, Pcm& out, std::string& error) {
     out.channels = channels;
     out.samples.clear();
     if (bits == 16)
-        for (size_t i = 0; i + 1 < dataSize; i += 2) out.samples.push_back(int16_t(Get16(data + i)) / 32768.0f);
+        for (size_t i = 0; i + 1 < dataSize; i += 2)
+            out.samples.push_back(int16_t(Get16(data + i)) / 32768.0f);
     else
-        for (size_t i = 0; i < dataSize; ++i) out.samples.push_back((int(data[i]) - 128) / 128.0f);
+        for (size_t i = 0; i < dataSize; ++i)
+            out.samples.push_back((int(data[i]) - 128) / 128.0f);
     out.samples.resize(out.frames() * size_t(channels));
     return true;
 }
