@@ -6,10 +6,16 @@
 #include "tools/asset/command.h"
 
 namespace bonko::tool {
+
+int RunList(std::span<char* const> args);
+int RunExtract(std::span<char* const> args);
+
 namespace {
 
 constexpr Command kCommands[] = {
     {"help", "", nullptr},
+    {"list", "ARCHIVE", RunList},
+    {"extract", "ARCHIVE NAME OUT", RunExtract},
 };
 
 int Usage(FILE* out) {
