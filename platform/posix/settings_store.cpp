@@ -96,9 +96,15 @@ bool ParseValueLine(std::string_view line, SettingsValue& value) {
     return true;
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path == "/" ? "" : path;
+}
+
 std::string DataDirectory() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + '/';
+    if (xdg && xdg[0] == '/') return WithoutTrailingSlashes(xdg) + '/';
     const char* home = std::getenv("HOME");
     std::string base;
     if (home && home[0] == '/') {
@@ -108,7 +114,7 @@ std::string DataDirectory() {
     } else {
         return {};
     }
-    return base + "/.local/share/";
+    return WithoutTrailingSlashes(base) + "/.local/share/";
 }
 
 // Makes every missing directory of `directory` (which ends with '/').
