@@ -31,20 +31,21 @@ voidpf OpenHook(voidpf, const void* filename, int) {
     return const_cast<void*>(filename);
 }
 
+// minizip asks only for bytes that must be there, and reads a short answer of its byte and
+// number readers as zeros unless the error hook speaks up: so every short read is an error.
 uLong ReadHook(voidpf, voidpf opaque, void* buffer, uLong size) {
     Stream& s = *static_cast<Stream*>(opaque);
+    uint64_t n = 0;
     if (s.memory) {
         const uint64_t left = s.position < s.size ? s.size - s.position : 0;
-        const uint64_t n = size < left ? size : left;
+        n = size < left ? size : left;
         if (n) std::memcpy(buffer, s.data + s.position, size_t(n));
         s.position += n;
-        return uLong(n);
+    } else {
+        const int64_t got = s.file.Read(buffer, size);
+        n = got < 0 ? 0 : uint64_t(got);
     }
-    const int64_t n = s.file.Read(buffer, size);
-    if (n < 0) {
-        s.error = true;
-        return 0;
-    }
+    s.error = n < size;
     return uLong(n);
 }
 
@@ -343,10 +344,9 @@ ArchiveResult ZipReader::Find(std::string_view name, bool ignoreCase, int32_t* i
 
 ArchiveResult ZipReader::UnzipToMemory(int32_t index, uint8_t* buffer, size_t length, size_t* delivered) {
     if (delivered) *delivered = 0;
-    if (!zip_ || !buffer || length == 0) return ArchiveResult::BadArgs;
+    if (!zip_ || !buffer || length == 0 || index < 0 || index >= count_) return ArchiveResult::BadArgs;
     if (index != openIndex_) {
         CloseOpenMember();
-        if (index < 0 || index >= count_) return ArchiveResult::BadArgs;
         if (GoTo(index) != ArchiveResult::Ok) return ArchiveResult::InflateFailed;
         unz_file_info64 info;
         char name[kMaxMemberNameBytes + 1] = {};
