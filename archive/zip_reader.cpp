@@ -107,14 +107,20 @@ unzFile Zip(void* zip) {
     return static_cast<unzFile>(zip);
 }
 
-// Members this layer will not read, whatever else their records say.
-bool Refused(const unz_file_info64& info, const char* name) {
-    if (info.flag & 1) return true;  // encrypted
+using MemberName = char[kMaxMemberNameBytes + 1];
+
+// The central record of minizip's current member; false when it cannot be read or describes a
+// member this layer will not read: encrypted, too large, or with a name that does not fit.
+bool CurrentMember(unzFile zip, unz_file_info64& info, MemberName& name) {
+    std::memset(name, 0, sizeof name);
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    if (info.flag & 1) return false;
     if (info.compressed_size > uint64_t(kMaxMemberBytes) ||
         info.uncompressed_size > uint64_t(kMaxMemberBytes))
-        return true;
-    if (info.size_filename == 0 || info.size_filename > kMaxMemberNameBytes) return true;
-    return std::memchr(name, '\0', info.size_filename) != nullptr;
+        return false;
+    if (info.size_filename == 0 || info.size_filename > kMaxMemberNameBytes) return false;
+    return std::memchr(name, '\0', info.size_filename) == nullptr;
 }
 
 FileTime TimeFromDos(const tm_unz& date) {
@@ -288,10 +294,8 @@ ArchiveResult ZipReader::GetEntry(int32_t index, ArchiveEntry* entry) {
     }
     if (GoTo(index) != ArchiveResult::Ok) return ArchiveResult::Corrupt;
     unz_file_info64 info;
-    char name[kMaxMemberNameBytes + 1] = {};
-    if (unzGetCurrentFileInfo64(Zip(zip_), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return ArchiveResult::Corrupt;
-    if (Refused(info, name)) return ArchiveResult::Corrupt;
+    MemberName name;
+    if (!CurrentMember(Zip(zip_), info, name)) return ArchiveResult::Corrupt;
 
     // Opening the member makes minizip check its local header against the central record
     // (signature, method 0 or 8, name length, and CRC and sizes unless bit 3 is set).
@@ -349,9 +353,8 @@ ArchiveResult ZipReader::UnzipToMemory(int32_t index, uint8_t* buffer, size_t le
         CloseOpenMember();
         if (GoTo(index) != ArchiveResult::Ok) return ArchiveResult::InflateFailed;
         unz_file_info64 info;
-        char name[kMaxMemberNameBytes + 1] = {};
-        if (unzGetCurrentFileInfo64(Zip(zip_), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            Refused(info, name) || unzOpenCurrentFile(Zip(zip_)) != UNZ_OK)
+        MemberName name;
+        if (!CurrentMember(Zip(zip_), info, name) || unzOpenCurrentFile(Zip(zip_)) != UNZ_OK)
             return ArchiveResult::InflateFailed;
         openIndex_ = index;
         openDeclared_ = int64_t(info.uncompressed_size);
