@@ -3,6 +3,7 @@
 
 make_zips.py dos OUT      members as a DOS or Windows archiver stores them, and Unix ones
 make_zips.py hostile OUT  member names that try to leave the extraction root or do not fit
+make_zips.py names OUT    member names with control characters and DOS separators
 """
 import sys
 import zipfile
@@ -35,5 +36,11 @@ def hostile(out):
         member(z, "ok.txt", b"fine", 3, 0o100644 << 16)
 
 
+def names(out):
+    with zipfile.ZipFile(out, "w") as z:
+        member(z, "tab\there\nnewline.txt", b"odd", 3, 0o100644 << 16)
+        member(z, "Music\\Jazz.ogg", b"music", 0, 0x20, zipfile.ZIP_STORED)
+
+
 if __name__ == "__main__":
-    {"dos": dos, "hostile": hostile}[sys.argv[1]](sys.argv[2])
+    {"dos": dos, "hostile": hostile, "names": names}[sys.argv[1]](sys.argv[2])

@@ -45,6 +45,15 @@ TEST(AssetTool, ListPrintsOneLinePerMember) {
     EXPECT_NE(o.out.find("\t920\t0xa1\n"), std::string::npos) << o.out;
 }
 
+TEST(AssetTool, ListKeepsEveryMemberOnOneLine) {
+    test::ScratchDir dir;
+    const std::string script = std::string(BONKO_SOURCE_DIR) + "/tests/archive/make_zips.py";
+    ASSERT_EQ(test::Run("python3 '" + script + "' names '" + (dir / "names.zip") + "'"), 0);
+    const Outcome o = RunTool("list '" + (dir / "names.zip") + "'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "0\ttab\\x09here\\x0anewline.txt\t5\t3\t0x80\n1\tMusic\\Jazz.ogg\t5\t5\t0xa1\n");
+}
+
 TEST(AssetTool, ExtractWritesTheMemberFoundIgnoringCase) {
     const auto& f = Fixtures();
     ASSERT_TRUE(f.ok);

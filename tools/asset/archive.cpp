@@ -21,6 +21,22 @@ std::unique_ptr<ZipReader> OpenArchive(const char* path, ArchiveResult& result) 
     return reader;
 }
 
+// The stored name with control bytes as \xNN, so that each member stays one line of one row.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", b);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int RunList(std::span<char* const> args) {
@@ -39,7 +55,8 @@ int RunList(std::span<char* const> args) {
             return Fail(args[0], detail.c_str(), result);
         }
         std::printf("%" PRId32 "\t%s\t%" PRId32 "\t%" PRId32 "\t0x%" PRIx32 "\n", entry.index,
-                    entry.name.c_str(), entry.compressedSize, entry.uncompressedSize, entry.attributes);
+                    Printable(entry.name).c_str(), entry.compressedSize, entry.uncompressedSize,
+                    entry.attributes);
     }
     return 0;
 }
