@@ -10,6 +10,7 @@ namespace bonko::tool {
 int RunList(std::span<char* const> args);
 int RunExtract(std::span<char* const> args);
 int RunDecode(std::span<char* const> args);  // decode.cpp
+int RunSheets(std::span<char* const> args);  // sheets.cpp
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr Command kCommands[] = {
     {"list", "ARCHIVE", RunList},
     {"extract", "ARCHIVE NAME OUT", RunExtract},
     {"decode", "IN.bmp OUT.ppm [--format rgb888|rgb565|rgb555|rgb444]", RunDecode},
+    {"sheets", "GAMEDIR OUTDIR", RunSheets},
 };
 
 int Usage(FILE* out) {
