@@ -172,7 +172,7 @@ bool RenderSong(const std::string& text, Pcm& out, std::string& error) {
             pc = chord.root + chord.intervals[size_t(1 + beat % 2) % chord.intervals.size()];
         const int midi = BassNote((pc + 24) % 12, previous);
         previous = midi;
-        RenderBass(bass, at(beat), beatSeconds * 0.92, MidiFrequency(midi), 0.55);
+        RenderBass(bass, at(beat), beatSeconds * 0.92, MidiFrequency(midi), 0.42);
     }
 
     // Piano comping, three rhythms in turn; each hit voices the chord above F3.
@@ -186,7 +186,7 @@ bool RenderSong(const std::string& text, Pcm& out, std::string& error) {
                 const int pc = (chord.root + chord.intervals[k]) % 12;
                 const int midi = 53 + ((pc - 53) % 12 + 12) % 12;  // F3 .. E4
                 RenderPiano(piano, at(beat) + 0.004 * double(k), length * beatSeconds, MidiFrequency(midi),
-                            0.16);
+                            0.2);
             }
         }
 
@@ -196,11 +196,11 @@ bool RenderSong(const std::string& text, Pcm& out, std::string& error) {
     for (int bar = 0; bar < bars; ++bar) {
         const double b = bar * 4;
         for (int beat = 0; beat < 4; ++beat) {
-            RenderDrum(cymbals, at(b + beat), Drum::Ride, beat % 2 ? 0.22 : 0.17, seed++);
-            RenderDrum(drums, at(b + beat), Drum::Kick, 0.28, seed++);
+            RenderDrum(cymbals, at(b + beat), Drum::Ride, beat % 2 ? 0.5 : 0.38, seed++);
+            RenderDrum(drums, at(b + beat), Drum::Kick, 0.22, seed++);
             if (beat % 2) {
-                RenderDrum(cymbals, at(b + beat + 0.5), Drum::Ride, 0.12, seed++);
-                RenderDrum(cymbals, at(b + beat), Drum::HatPedal, 0.2, seed++);
+                RenderDrum(cymbals, at(b + beat + 0.5), Drum::Ride, 0.27, seed++);
+                RenderDrum(cymbals, at(b + beat), Drum::HatPedal, 0.4, seed++);
             }
         }
         if (bar % 2 == 1) RenderDrum(drums, at(b + 2.5), Drum::Snare, 0.12, seed++);
@@ -208,11 +208,11 @@ bool RenderSong(const std::string& text, Pcm& out, std::string& error) {
             RenderDrum(drums, at(b + 3), Drum::Snare, 0.3, seed++);
             RenderDrum(drums, at(b + 3.5), Drum::Snare, 0.38, seed++);
         }
-        if (bar % 8 == 0) RenderDrum(cymbals, at(b), Drum::Crash, 0.16, seed++);
+        if (bar % 8 == 0) RenderDrum(cymbals, at(b), Drum::Crash, 0.3, seed++);
     }
 
     for (const Note& n : chart.melody)
-        RenderVibes(vibes, at(n.beat), n.length * beatSeconds, MidiFrequency(n.midi), 0.3);
+        RenderVibes(vibes, at(n.beat), n.length * beatSeconds, MidiFrequency(n.midi), 0.36);
 
     // Stereo placement: bass and kick in the middle, piano left, cymbals right, vibes a little right.
     out.rate = chart.rate;
