@@ -36,43 +36,38 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
         int line = 0;
     };
     std::vector<Event> events;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string head;
-        if (!(words >> head)) continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return false;
-        };
-        if (head == "rate" || head == "length" || head == "peak") {
-            std::string v;
-            double d;
-            if (!(words >> v) || !Number(v, d) || d <= 0) return fail("bad value for " + head);
-            if (head == "rate")
-                track.rate = int(d);
-            else if (head == "length")
-                length = d;
-            else
-                peak = d;
-            continue;
-        }
-        Event e;
-        e.kind = head;
-        e.line = number;
-        std::string start, duration;
-        if (!(words >> start >> duration) || !Number(start, e.start) || !Number(duration, e.duration))
-            return fail("an event needs a start and a duration in seconds");
-        std::string arg;
-        while (words >> arg) {
-            const size_t eq = arg.find('=');
-            if (eq == std::string::npos) return fail("expected key=value, got " + arg);
-            e.args[arg.substr(0, eq)] = arg.substr(eq + 1);
-        }
-        events.push_back(e);
-    }
+    const bool read = ReadDirectives(
+        text,
+        [&](int number, const std::string& head, std::istringstream& words, std::string& why) {
+            if (head == "rate" || head == "length" || head == "peak") {
+                std::string v;
+                double d;
+                if (!(words >> v) || !Number(v, d) || d <= 0) return why = "bad value for " + head, false;
+                if (head == "rate")
+                    track.rate = int(d);
+                else if (head == "length")
+                    length = d;
+                else
+                    peak = d;
+                return true;
+            }
+            Event e;
+            e.kind = head;
+            e.line = number;
+            std::string start, duration;
+            if (!(words >> start >> duration) || !Number(start, e.start) || !Number(duration, e.duration))
+                return why = "an event needs a start and a duration in seconds", false;
+            std::string arg;
+            while (words >> arg) {
+                const size_t eq = arg.find('=');
+                if (eq == std::string::npos) return why = "expected key=value, got " + arg, false;
+                e.args[arg.substr(0, eq)] = arg.substr(eq + 1);
+            }
+            events.push_back(e);
+            return true;
+        },
+        error);
+    if (!read) return false;
     track.samples.assign(size_t(length * track.rate), 0.0f);
     for (const Event& e : events) {
         auto fail = [&](const std::string& why) {

@@ -67,53 +67,49 @@ double SwungBeat(double beat, double swing) {
 }
 
 bool ParseChart(const std::string& text, Chart& chart, std::string& error) {
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string head;
-        if (!(words >> head)) continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return false;
-        };
-        if (head == "song") continue;
-        if (head == "rate" || head == "tempo" || head == "swing" || head == "peak") {
-            double v = 0;
-            if (!(words >> v) || v <= 0) return fail("bad value for " + head);
-            if (head == "rate")
-                chart.rate = int(v);
-            else if (head == "tempo")
-                chart.tempo = v;
-            else if (head == "swing")
-                chart.swing = v;
-            else
-                chart.peak = v;
-        } else if (head == "bar") {
-            std::vector<Chord> chords;
-            std::string name;
-            while (words >> name) {
-                Chord c;
-                if (!ParseChord(name, c)) return fail("unknown chord " + name);
-                chords.push_back(c);
+    const bool read = ReadDirectives(
+        text,
+        [&](int, const std::string& head, std::istringstream& words, std::string& why) {
+            if (head == "song") return true;
+            if (head == "rate" || head == "tempo" || head == "swing" || head == "peak") {
+                double v = 0;
+                if (!(words >> v) || v <= 0) return why = "bad value for " + head, false;
+                if (head == "rate")
+                    chart.rate = int(v);
+                else if (head == "tempo")
+                    chart.tempo = v;
+                else if (head == "swing")
+                    chart.swing = v;
+                else
+                    chart.peak = v;
+            } else if (head == "bar") {
+                std::vector<Chord> chords;
+                std::string name;
+                while (words >> name) {
+                    Chord c;
+                    if (!ParseChord(name, c)) return why = "unknown chord " + name, false;
+                    chords.push_back(c);
+                }
+                if (chords.empty() || chords.size() > 2) return why = "a bar has one or two chords", false;
+                chart.halfBars.push_back(chords.front());
+                chart.halfBars.push_back(chords.back());
+            } else if (head == "melody") {
+                // melody BAR BEAT NOTE LENGTH: bar and beat from 1, length in beats.
+                double bar, beat, length;
+                std::string note;
+                if (!(words >> bar >> beat >> note >> length))
+                    return why = "melody BAR BEAT NOTE BEATS", false;
+                const double f = NoteFrequency(note.c_str());
+                if (f <= 0) return why = "unknown note " + note, false;
+                const int midi = int(std::lround(69 + 12 * std::log2(f / 440.0)));
+                chart.melody.push_back({(bar - 1) * 4 + (beat - 1), length, midi});
+            } else {
+                return why = "unknown directive " + head, false;
             }
-            if (chords.empty() || chords.size() > 2) return fail("a bar has one or two chords");
-            chart.halfBars.push_back(chords.front());
-            chart.halfBars.push_back(chords.back());
-        } else if (head == "melody") {
-            // melody BAR BEAT NOTE LENGTH: bar and beat from 1, length in beats.
-            double bar, beat, length;
-            std::string note;
-            if (!(words >> bar >> beat >> note >> length)) return fail("melody BAR BEAT NOTE BEATS");
-            const double f = NoteFrequency(note.c_str());
-            if (f <= 0) return fail("unknown note " + note);
-            const int midi = int(std::lround(69 + 12 * std::log2(f / 440.0)));
-            chart.melody.push_back({(bar - 1) * 4 + (beat - 1), length, midi});
-        } else {
-            return fail("unknown directive " + head);
-        }
-    }
+            return true;
+        },
+        error);
+    if (!read) return false;
     if (chart.halfBars.empty()) {
         error = "a song needs at least one bar";
         return false;
