@@ -93,6 +93,13 @@ class Screen {
         const Surface* s = art_.Get(name);
         if (s) Keyed(name, kSlots[slot][0], kSlots[slot][1] + offset, s->width, 70 - offset);
     }
+    // A one-pixel frame around the inclusive area (x0, y0)-(x1, y1): the tap areas made visible.
+    void Outline(int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
+        FillRectClipped(back_, x0, y0, x1 - x0 + 1, 1, r, g, b);
+        FillRectClipped(back_, x0, y1, x1 - x0 + 1, 1, r, g, b);
+        FillRectClipped(back_, x0, y0, 1, y1 - y0 + 1, r, g, b);
+        FillRectClipped(back_, x1, y0, 1, y1 - y0 + 1, r, g, b);
+    }
     void Meter(int meter) { Keyed("BonkoMeter.bmp", 20, 250, 200 - int(3.6f * float(meter)), 20); }
 
     const Surface& surface() const { return back_; }
@@ -176,6 +183,32 @@ int RunSheets(std::span<char* const> args) {
         s.Copy("menu.bmp", 0, 0);
         s.Keyed("char_main_bosstext_clickstart_8.bmp", 175, 35);
         s.Keyed("check2.bmp", 80, 254);
+    }
+    {  // the menu's tap areas (magenta) over its words, the boss and the ticks
+        Screen& s = screen("menu-taps");
+        s.Copy("menu.bmp", 0, 0);
+        s.Keyed("char_main_bosstext_clickstart_8.bmp", 175, 35);
+        s.Keyed("check2.bmp", 80, 254);
+        s.Keyed("check.bmp", 90, 267);
+        static const int kButtons[][4] = {{22, 226, 48, 14}, {74, 226, 34, 14}, {22, 240, 82, 15},
+                                          {22, 256, 77, 14}, {22, 270, 77, 14}, {22, 286, 77, 14},
+                                          {130, 80, 116, 86}};
+        for (const auto& b : kButtons)
+            s.Outline(b[0], b[1], b[0] + b[2], b[1] + b[3], 255, 0, 255);
+    }
+    {  // the office's slots (cyan, 70 x 70, characters rise from their bottom edge) and tap areas
+        Screen& s = screen("office-taps");
+        DayScreen(s, 0, 0);
+        static const int kSlots[9][2] = {{28, 56},   {96, 56},  {160, 56}, {24, 106}, {96, 106},
+                                         {168, 106}, {20, 170}, {96, 170}, {172, 170}};
+        for (const auto& slot : kSlots)
+            s.Outline(slot[0], slot[1], slot[0] + 69, slot[1] + 69, 0, 255, 255);
+        static const int kButtons[][4] = {{215, 0, 35, 22}, {200, 272, 20, 20}, {220, 272, 20, 20}};
+        for (const auto& b : kButtons)
+            s.Outline(b[0], b[1], b[0] + b[2], b[1] + b[3], 255, 0, 255);
+        s.Outline(20, 250, 219, 269, 255, 255, 0);  // the meter
+        s.Outline(96, 277, 186, 290, 255, 255, 0);  // seven digits of score and best
+        s.Outline(96, 297, 186, 310, 255, 255, 0);
     }
     static const char* kDays[] = {"monday", "tuesday", "wednesday", "thursday", "friday"};
     for (int day = 0; day < 5; ++day) {
