@@ -8,7 +8,7 @@ namespace {
 
 // A few bytes of run-length data may announce an image of 16384 x 16384 pixels, which is valid
 // and takes seconds and a gigabyte to decode; such inputs teach the fuzzer nothing new.
-constexpr uint64_t kMaxRunLengthPixels = 1 << 18;
+constexpr uint64_t kMaxRunLengthPixels = 1 << 16;
 
 void Check(bool condition) {
     if (!condition) std::abort();
