@@ -7,12 +7,16 @@
 
 namespace bonko::tool {
 
+int RunList(std::span<char* const> args);
+int RunExtract(std::span<char* const> args);
 int RunDecode(std::span<char* const> args);  // decode.cpp
 
 namespace {
 
 constexpr Command kCommands[] = {
     {"help", "", nullptr},
+    {"list", "ARCHIVE", RunList},
+    {"extract", "ARCHIVE NAME OUT", RunExtract},
     {"decode", "IN.bmp OUT.ppm [--format rgb888|rgb565|rgb555|rgb444]", RunDecode},
 };
 
