@@ -211,6 +211,11 @@ bool DecodeBmp(Surface& surface, const uint8_t* data, size_t size, PixelFormat f
     if (!surface.decodeScratch) return Refuse(BmpError::OutOfMemory, why);
     uint8_t* image = surface.decodeScratch.get();
 
+    // Entries past the ones in the file read as black.
+    uint8_t palette[kPaletteEntries][3] = {};
+    for (size_t i = 0; i < info.paletteCount; ++i)
+        std::memcpy(palette[i], data + kHeaderBytes + 4 * i, 3);
+
     // Rows go straight to their place in the top-down image: a positive height means the file
     // stores the bottom row first.
     const bool bottomUp = info.height > 0;
@@ -221,18 +226,8 @@ bool DecodeBmp(Surface& surface, const uint8_t* data, size_t size, PixelFormat f
             std::memcpy(d, s, imageRowSize);
             continue;
         }
-        for (int32_t x = 0; x < info.width; ++x, d += 3) {
-            // Entries past the ones in the file read as black.
-            const uint8_t index = s[x];
-            if (index < info.paletteCount) {
-                const uint8_t* entry = data + kHeaderBytes + 4 * size_t(index);
-                d[0] = entry[0];
-                d[1] = entry[1];
-                d[2] = entry[2];
-            } else {
-                d[0] = d[1] = d[2] = 0;
-            }
-        }
+        for (int32_t x = 0; x < info.width; ++x, d += 3)
+            std::memcpy(d, palette[s[x]], 3);
     }
     expanded.reset();
 

@@ -1,5 +1,5 @@
-// bonko-asset decode against ImageMagick: BMP files ImageMagick writes must decode, in rgb888, to
-// exactly the pixels ImageMagick reads back from the same files.
+// bonko-asset decode: its output and exit statuses, and ImageMagick as a peer: BMP files it
+// writes must decode, in rgb888, to exactly the pixels ImageMagick reads back from them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -185,6 +185,87 @@ TEST_F(BmpPeer, FourBitFileIsRefusedWithAReason) {
     EXPECT_EQ(Shell("'" + kTool + "' decode '" + bmp + "' '" + dir_ + "/four.ppm' 2>&1", &err), 1);
     EXPECT_EQ(std::string(err.begin(), err.end()),
               "bonko-asset decode: " + bmp + " refused: bit count is neither 8 nor 24\n");
+}
+
+class DecodeTool : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "decode_tool_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        // One white and one mid-grey pixel, 24-bit top-down.
+        Bytes bmp(54 + 8, 0);
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        Put32(bmp, 14, 40);
+        Put32(bmp, 18, 2);
+        Put32(bmp, 22, uint32_t(-1));
+        bmp[28] = 24;
+        std::fill_n(bmp.begin() + 54, 3, 0xFF);
+        std::fill_n(bmp.begin() + 57, 3, 0x87);
+        ASSERT_TRUE(WriteFile(dir_ + "/ok.bmp", bmp));
+        bmp[28] = 16;
+        ASSERT_TRUE(WriteFile(dir_ + "/16bit.bmp", bmp));
+    }
+    void TearDown() override { Shell("rm -rf '" + dir_ + "'"); }
+    int Decode(const std::string& args, std::string* err = nullptr) {
+        Bytes out;
+        const int status = Shell("cd '" + dir_ + "' && '" + kTool + "' decode " + args + " 2>&1", &out);
+        if (err) *err = std::string(out.begin(), out.end());
+        return status;
+    }
+    std::string dir_;
+};
+
+TEST_F(DecodeTool, WritesThePixelsAsTheBlendsReadThem) {
+    struct Case {
+        const char* format;  // empty: the default
+        Bytes rgb;
+    };
+    const Case cases[] = {
+        {"", {248, 252, 248, 0x80, 0x84, 0x80}},
+        {"--format rgb565", {248, 252, 248, 0x80, 0x84, 0x80}},
+        {"--format rgb555", {248, 248, 248, 0x80, 0x80, 0x80}},
+        {"--format rgb444", {240, 240, 240, 0x80, 0x80, 0x80}},
+        {"--format rgb888", {255, 255, 255, 0x87, 0x87, 0x87}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_EQ(Decode(std::string("ok.bmp out.ppm ") + c.format), 0);
+        Bytes ppm;
+        ASSERT_TRUE(ReadFile(dir_ + "/out.ppm", ppm));
+        Bytes expected = {'P', '6', '\n', '2', ' ', '1', '\n', '2', '5', '5', '\n'};
+        expected.insert(expected.end(), c.rgb.begin(), c.rgb.end());
+        EXPECT_EQ(ppm, expected);
+    }
+}
+
+TEST_F(DecodeTool, ExitStatuses) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* firstLine;  // the start of what the tool prints
+    };
+    const Case cases[] = {
+        {"16bit.bmp out.ppm", 1, "bonko-asset decode: 16bit.bmp refused: bit count is neither 8 nor 24\n"},
+        {"missing.bmp out.ppm", 2, "bonko-asset decode: cannot read missing.bmp"},
+        {". out.ppm", 2, "bonko-asset decode: cannot read ."},
+        {"ok.bmp no-such-dir/out.ppm", 2, "bonko-asset decode: cannot write no-such-dir/out.ppm"},
+        {"", 2, "usage: bonko-asset decode IN.bmp OUT.ppm"},
+        {"ok.bmp", 2, "usage: bonko-asset decode IN.bmp OUT.ppm"},
+        {"ok.bmp out.ppm extra", 2, "usage: bonko-asset decode IN.bmp OUT.ppm"},
+        {"ok.bmp out.ppm --format", 2, "usage: bonko-asset decode IN.bmp OUT.ppm"},
+        {"ok.bmp out.ppm --format rgb666", 2, "usage: bonko-asset decode IN.bmp OUT.ppm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string err;
+        EXPECT_EQ(Decode(c.args, &err), c.status);
+        EXPECT_EQ(err.substr(0, std::strlen(c.firstLine)), c.firstLine);
+    }
+    std::string err;
+    EXPECT_EQ(Decode("16bit.bmp out.ppm", &err), 1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "a refusal is one line";
 }
 
 }  // namespace
