@@ -62,15 +62,24 @@ TEST(AssetCheck, ReportsEveryProblemOfADamagedGameDirectory) {
     WriteBmp(dir / "boss.bmp", 70, 70, {{100, {5, 253, 5}}, {200, {15, 245, 10}}, {300, {200, 40, 40}}});
     WriteBmp(dir / "numbers.bmp", 100, 14, {});
     WriteBmp(dir / "stray.bmp", 4, 4, {});
+    // A clock face, white (its key) outside the face and, wrongly, in one spot inside it.
+    std::vector<std::pair<int, Rgb>> face;
+    for (int i = 0; i < 3600; ++i) {
+        const int x = i % 60, y = i / 60;
+        const bool inside = (x - 30) * (x - 30) + (y - 30) * (y - 30) < 28 * 28;
+        face.push_back({i, inside && i != 30 * 60 + 30 ? Rgb{240, 230, 200} : Rgb{255, 255, 255}});
+    }
+    WriteBmp(dir / "face.bmp", 60, 60, face);
     std::ofstream(dir / "tick.txt") << "not an Ogg stream";
     WriteOgg(dir / "hi.ogg", 44100, 2, 0.2);
     WriteOgg(dir / "Music" / "Jazz.ogg", 22050, 1, 5.0);
     const std::string d = dir.string() + "/";
     ASSERT_EQ(Shell(kTools + "bonko-pack " + d + "Art.dat boss_gs.bmp=" + d + "boss.bmp numbers.bmp=" + d +
-                  "numbers.bmp stray.bmp=" + d + "stray.bmp"),
+                    "numbers.bmp stray.bmp=" + d + "stray.bmp 12.bmp=" + d + "face.bmp"),
               0);
     ASSERT_EQ(
-        Shell(kTools + "bonko-pack " + d + "Sounds.dat tick.ogg=" + d + "tick.txt hi.ogg=" + d + "hi.ogg"), 0);
+        Shell(kTools + "bonko-pack " + d + "Sounds.dat tick.ogg=" + d + "tick.txt hi.ogg=" + d + "hi.ogg"),
+        0);
 
     std::string output;
     EXPECT_EQ(Shell(kTools + "bonko-asset check " + dir.string(), &output), 1);
@@ -81,6 +90,7 @@ TEST(AssetCheck, ReportsEveryProblemOfADamagedGameDirectory) {
         "Art.dat: boss_gs.bmp has 1 opaque pixels that pack to its key in Rgb555",
         "Art.dat: boss_gs.bmp has 2 opaque pixels that pack to its key in Rgb444",
         "Art.dat: numbers.bmp is 100 x 14, outside 120..120 x 14..14",
+        "Art.dat: 12.bmp has 1 key-coloured pixels inside its face",
         "Sounds.dat: tick.ogg does not decode as Ogg Vorbis",
         "Sounds.dat: hi.ogg is 2 channels, 44100 Hz, 16 bits; the voices play mono 16-bit 22050 Hz",
         "Sounds.dat: ouch1.ogg is missing",
@@ -89,7 +99,9 @@ TEST(AssetCheck, ReportsEveryProblemOfADamagedGameDirectory) {
     for (const char* line : expected)
         EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line;
     EXPECT_EQ(output.find("Art.dat: boss_gs.bmp is"), std::string::npos);  // its size is right
+    EXPECT_EQ(output.find("Art.dat: 12.bmp has 1 opaque"), std::string::npos);
 
+    if (::testing::Test::HasFailure()) std::printf("%s", output.c_str());
     fs::remove_all(dir / "Art.dat");
     output.clear();
     EXPECT_EQ(Shell(kTools + "bonko-asset check " + dir.string(), &output), 1);

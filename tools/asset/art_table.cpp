@@ -6,6 +6,7 @@ namespace {
 
 constexpr Rgb kGreen{0, 255, 0}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 constexpr int kAny = 4096;
+constexpr int kFace = 26;  // the clock face inside its rim: never white, or the wall would show
 
 constexpr ArtMember kArt[] = {
     {"Loading.bmp", 72, kAny, 12, kAny, std::nullopt},  // its top-left 72 x 12 is copied
@@ -24,15 +25,15 @@ constexpr ArtMember kArt[] = {
     {"minute3.bmp", 60, 60, 60, 60, kGreen},
     {"minute6.bmp", 60, 60, 60, 60, kGreen},
     {"minute9.bmp", 60, 60, 60, 60, kGreen},
-    {"9.bmp", 60, 60, 60, 60, kWhite},
-    {"10.bmp", 60, 60, 60, 60, kWhite},
-    {"11.bmp", 60, 60, 60, 60, kWhite},
-    {"12.bmp", 60, 60, 60, 60, kWhite},
-    {"1.bmp", 60, 60, 60, 60, kWhite},
-    {"2.bmp", 60, 60, 60, 60, kWhite},
-    {"3.bmp", 60, 60, 60, 60, kWhite},
-    {"4.bmp", 60, 60, 60, 60, kWhite},
-    {"5.bmp", 60, 60, 60, 60, kWhite},
+    {"9.bmp", 60, 60, 60, 60, kWhite, kFace},
+    {"10.bmp", 60, 60, 60, 60, kWhite, kFace},
+    {"11.bmp", 60, 60, 60, 60, kWhite, kFace},
+    {"12.bmp", 60, 60, 60, 60, kWhite, kFace},
+    {"1.bmp", 60, 60, 60, 60, kWhite, kFace},
+    {"2.bmp", 60, 60, 60, 60, kWhite, kFace},
+    {"3.bmp", 60, 60, 60, 60, kWhite, kFace},
+    {"4.bmp", 60, 60, 60, 60, kWhite, kFace},
+    {"5.bmp", 60, 60, 60, 60, kWhite, kFace},
     {"main.bmp", 1, kAny, 1, kAny, std::nullopt},
     {"check.bmp", 1, 24, 1, 24, kBlack},
     {"check2.bmp", 1, 24, 1, 24, kBlack},

@@ -15,6 +15,7 @@ struct ArtMember {
     std::string_view name;
     int minWidth, maxWidth, minHeight, maxHeight;
     std::optional<Rgb> key;  // the colour the game makes transparent; none when drawn opaque
+    int solidRadius = 0;     // a disc of this radius about the centre must hold no key pixel (clock faces)
 };
 
 std::span<const ArtMember> ArtMembers();

@@ -88,6 +88,21 @@ void CheckPicture(ResourceArchive& archive, const ArtMember& m, Problems& proble
         problems.Add("Art.dat: %s is %d x %d, outside %d..%d x %d..%d", name.c_str(), exact.width,
                      exact.height, m.minWidth, m.maxWidth, m.minHeight, m.maxHeight);
     if (!m.key) return;
+    auto isKey = [&](int x, int y) {
+        const uint8_t* p = exact.pixels + size_t(y) * size_t(exact.stride) + size_t(x) * 3;
+        return p[0] == m.key->b && p[1] == m.key->g && p[2] == m.key->r;
+    };
+    if (m.solidRadius > 0) {
+        int holes = 0;
+        const double cx = exact.width / 2.0, cy = exact.height / 2.0;
+        for (int y = 0; y < exact.height; ++y)
+            for (int x = 0; x < exact.width; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                holes += dx * dx + dy * dy <= double(m.solidRadius) * m.solidRadius && isKey(x, y);
+            }
+        if (holes)
+            problems.Add("Art.dat: %s has %d key-coloured pixels inside its face", name.c_str(), holes);
+    }
     // A pixel is transparent when the file holds the key exactly; every other one must stay
     // visible after packing.
     for (int f = 1; f < 4; ++f) {
@@ -95,11 +110,8 @@ void CheckPicture(ResourceArchive& archive, const ArtMember& m, Problems& proble
         SetKeyColour(packed, m.key->r, m.key->g, m.key->b);
         int lost = 0;
         for (int y = 0; y < exact.height; ++y)
-            for (int x = 0; x < exact.width; ++x) {
-                const uint8_t* p = exact.pixels + size_t(y) * size_t(exact.stride) + size_t(x) * 3;
-                const bool opaque = !(p[0] == m.key->b && p[1] == m.key->g && p[2] == m.key->r);
-                lost += opaque && Pixel16(packed, x, y) == packed.keyPacked;
-            }
+            for (int x = 0; x < exact.width; ++x)
+                lost += !isKey(x, y) && Pixel16(packed, x, y) == packed.keyPacked;
         if (lost)
             problems.Add("Art.dat: %s has %d opaque pixels that pack to its key in %s", name.c_str(), lost,
                          FormatName(kFormats[f]));
