@@ -90,6 +90,7 @@ TEST(Effect, ErrorsNameTheLine) {
     const Case cases[] = {
         {"rate 22050\ntone 0 0.1\n", "line 2: tone needs pitch="},
         {"length -1\n", "line 1: bad value for length"},
+        {"peak 0.3\nlength 100000\n", "line 2: length out of range"},
         {"buzz 0 1\n", "line 1: unknown event buzz"},
         {"tone zero 0.1 pitch=C4\n", "line 1: an event needs a start and a duration in seconds"},
         {"sample 0 0 name=word\n", "line 1: sample needs name= of a file given with --sample"},

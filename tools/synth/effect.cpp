@@ -43,6 +43,9 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
                 std::string v;
                 double d;
                 if (!(words >> v) || !Number(v, d) || d <= 0) return why = "bad value for " + head, false;
+                if ((head == "rate" && (d < 8000 || d > 192000)) || (head == "length" && d > 600) ||
+                    (head == "peak" && d > 1))
+                    return why = head + " out of range", false;
                 if (head == "rate")
                     track.rate = int(d);
                 else if (head == "length")

@@ -74,6 +74,10 @@ bool ParseChart(const std::string& text, Chart& chart, std::string& error) {
             if (head == "rate" || head == "tempo" || head == "swing" || head == "peak") {
                 double v = 0;
                 if (!(words >> v) || v <= 0) return why = "bad value for " + head, false;
+                if ((head == "rate" && (v < 8000 || v > 192000)) ||
+                    (head == "tempo" && (v < 20 || v > 400)) || (head == "swing" && v >= 1) ||
+                    (head == "peak" && v > 1))
+                    return why = head + " out of range", false;
                 if (head == "rate")
                     chart.rate = int(v);
                 else if (head == "tempo")
