@@ -7,12 +7,22 @@
 
 namespace bonko::tool {
 
+int RunList(std::span<char* const> args);
+int RunExtract(std::span<char* const> args);
+int RunDecode(std::span<char* const> args);  // decode.cpp
+int RunSheets(std::span<char* const> args);  // sheets.cpp
+int RunCheck(std::span<char* const> args);   // check.cpp
 int DecodeOggCommand(std::span<char* const> args);
 
 namespace {
 
 constexpr Command kCommands[] = {
     {"help", "", nullptr},
+    {"list", "ARCHIVE", RunList},
+    {"extract", "ARCHIVE NAME OUT", RunExtract},
+    {"decode", "IN.bmp OUT.ppm [--format rgb888|rgb565|rgb555|rgb444]", RunDecode},
+    {"check", "GAMEDIR", RunCheck},
+    {"sheets", "GAMEDIR OUTDIR", RunSheets},
     {"decode-ogg", "IN.ogg OUT.raw", &DecodeOggCommand},
 };
 
@@ -25,6 +35,15 @@ int Usage(FILE* out) {
 }
 
 }  // namespace
+
+int UsageError(std::string_view command) {
+    for (const Command& c : kCommands)
+        if (c.name == command)
+            std::fprintf(stderr, "usage: bonko-asset %.*s %.*s\n", int(c.name.size()), c.name.data(),
+                         int(c.usage.size()), c.usage.data());
+    return 2;
+}
+
 }  // namespace bonko::tool
 
 int main(int argc, char** argv) {
