@@ -2,53 +2,28 @@
 // oggdec as the reference decoder; plus helpers to damage them.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
+
 namespace bonko::testing {
 
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
+
 inline bool Run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    return test::Run(command + " >/dev/null 2>&1") == 0;
 }
-
-inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A private directory for the files of one test program, removed at the end.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bonko-audio-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Encodes `seconds` of sox's `sound` (by default a sine per channel) at `rate` into `name`.ogg.
-inline std::filesystem::path EncodeOgg(const std::filesystem::path& dir, const std::string& name,
-                                       int channels, int rate, double seconds, std::string sound = "") {
-    const auto wav = dir / (name + ".wav"), ogg = dir / (name + ".ogg");
+inline std::filesystem::path EncodeOgg(const std::string& dir, const std::string& name, int channels,
+                                       int rate, double seconds, std::string sound = "") {
+    const std::filesystem::path wav = dir + name + ".wav", ogg = dir + name + ".ogg";
     const std::string tones = !sound.empty() ? sound : channels == 2 ? "sine 440 sine 660" : "sine 440";
     if (!Run("sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" +
              wav.string() + "' synth " + std::to_string(seconds) + " " + tones + " gain -6") ||
@@ -61,7 +36,7 @@ inline std::filesystem::path EncodeOgg(const std::filesystem::path& dir, const s
 inline std::vector<int16_t> ReferencePcm(const std::filesystem::path& ogg) {
     const auto raw = ogg.string() + ".ref.raw";
     if (!Run("oggdec -Q -R -b 16 -e 0 -s 1 -o '" + raw + "' '" + ogg.string() + "'")) return {};
-    const auto bytes = ReadFile(raw);
+    const std::string bytes = ReadFile(raw);
     std::vector<int16_t> pcm(bytes.size() / 2);
     std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
     return pcm;
@@ -80,12 +55,12 @@ inline uint32_t OggCrc(const uint8_t* data, size_t size) {
 
 // Sets the granule position (the sample count the stream announces) of the last page, with a
 // valid CRC, so that only the announced length lies.
-inline bool SetLastGranule(std::vector<uint8_t>& file, int64_t granule) {
+inline bool SetLastGranule(std::string& file, int64_t granule) {
     size_t last = std::string::npos;
     for (size_t i = 0; i + 27 <= file.size(); ++i)
         if (std::memcmp(&file[i], "OggS", 4) == 0) last = i;
     if (last == std::string::npos) return false;
-    uint8_t* page = &file[last];
+    auto* page = reinterpret_cast<uint8_t*>(&file[last]);
     const size_t segments = page[26];
     size_t size = 27 + segments;
     for (size_t s = 0; s < segments; ++s)

@@ -40,7 +40,7 @@ class OggTest : public testing::HeadlessAudioTest {
         ASSERT_FALSE(longer.empty());
         headless::SetMessageBoxEcho(false);
     }
-    static fs::path Dir() { return scratch->path(); }
+    static fs::path Dir() { return fs::path(scratch->path()); }
 
     static inline testing::ScratchDir* scratch = nullptr;
     static inline fs::path mono, stereo, longer;
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Files, OggPeerTest,
 
 TEST_F(OggTest, AFileThatIsNotOggShowsTheMessageOnceAndIsClosed) {
     const fs::path text = Dir() / "notes.ogg";
-    WriteFile(text, std::vector<uint8_t>(2000, 'x'));
+    WriteFile(text, std::string(2000, 'x'));
     SoundClip clip;
     const int before = OpenDescriptors();
     EXPECT_FALSE(DecodeOgg(clip, text.string()));
@@ -182,28 +182,18 @@ TEST_F(OggTest, LoadMusicDecodesAndCutsTheBlocks) {
 
 TEST_F(OggTest, TheToolDecodesExactlyAsDecodeOggAndRefusesWhatIsNotOgg) {
     const std::string tool = std::string(BONKO_BINARY_DIR) + "/tools/bonko-asset";
-    const fs::path raw = Dir() / "tool.raw", said = Dir() / "tool.txt";
-    ASSERT_EQ(std::system((tool + " decode-ogg '" + mono.string() + "' '" + raw.string() + "' >'" +
-                           said.string() + "'")
-                              .c_str()),
-              0);
-    const auto line = ReadFile(said);
-    EXPECT_EQ(std::string(line.begin(), line.end()), "1 22050 44100\n");
+    const std::string raw = Dir() / "tool.raw", said = Dir() / "tool.txt", err = Dir() / "tool.err";
+    ASSERT_EQ(test::Run(tool + " decode-ogg '" + mono.string() + "' '" + raw + "' >'" + said + "'"), 0);
+    EXPECT_EQ(ReadFile(said), "1 22050 44100\n");
     SoundClip clip;
     ASSERT_TRUE(DecodeOgg(clip, mono.string()));
-    EXPECT_EQ(ReadFile(raw), std::vector<uint8_t>(clip.samples, clip.samples + clip.length));
+    EXPECT_EQ(ReadFile(raw), std::string(reinterpret_cast<const char*>(clip.samples), clip.length));
 
-    const fs::path text = Dir() / "text.ogg", err = Dir() / "tool.err";
-    WriteFile(text, std::vector<uint8_t>(100, 'y'));
-    const int status = std::system(
-        (tool + " decode-ogg '" + text.string() + "' '" + raw.string() + "' 2>'" + err.string() + "'")
-            .c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const auto message = ReadFile(err);
-    EXPECT_NE(
-        std::string(message.begin(), message.end()).find("Input does not appear to be an Ogg bitstream."),
-        std::string::npos);
-    EXPECT_EQ(WEXITSTATUS(std::system((tool + " decode-ogg >/dev/null 2>&1").c_str())), 2) << "usage";
+    const std::string text = Dir() / "text.ogg";
+    WriteFile(text, std::string(100, 'y'));
+    EXPECT_EQ(test::Run(tool + " decode-ogg '" + text + "' '" + raw + "' 2>'" + err + "'"), 1);
+    EXPECT_NE(ReadFile(err).find("Input does not appear to be an Ogg bitstream."), std::string::npos);
+    EXPECT_EQ(test::Run(tool + " decode-ogg >/dev/null 2>&1"), 2) << "usage";
 }
 
 }  // namespace

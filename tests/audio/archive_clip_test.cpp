@@ -1,0 +1,117 @@
+// Effects loaded from a Sounds.dat built by zip: extraction to the private temporary directory,
+// decoding, and the temporary files left behind (none after a good decode).
+#include "audio/archive_clip.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "archive/resource_archive.h"
+#include "audio/sound_bank.h"
+#include "audio_fixture.h"
+#include "ogg_files.h"
+#include "shell/paths.h"
+
+namespace bonko {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sounds.dat with three of the bank's members: "ouch1.ogg" a clip, "hi.ogg" plain text, and
+// "super.ogg" a clip stored read-only.
+class SoundsArchiveTest : public testing::HeadlessAudioTest {
+  protected:
+    static void SetUpTestSuite() {
+        scratch = new test::ScratchDir;
+        const std::string src = *scratch / "src/";
+        fs::create_directories(src);
+        const fs::path clip = testing::EncodeOgg(src, "ouch1", 1, 22050, 0.5);
+        ok = !clip.empty() && fs::copy_file(clip, src + "super.ogg") &&
+             test::WriteFile(src + "hi.ogg", "Hi! This member is a note, not a sound.\n") &&
+             ::chmod((src + "super.ogg").c_str(), 0444) == 0 &&
+             test::Run("cd '" + src + "' && zip -q ../Sounds.dat ouch1.ogg hi.ogg super.ogg") == 0;
+    }
+    static void TearDownTestSuite() { delete scratch; }
+
+    void SetUp() override {
+        testing::HeadlessAudioTest::SetUp();
+        ASSERT_TRUE(ok) << "sox, oggenc and zip must be installed";
+        ASSERT_TRUE(QueryTempDir());
+        ASSERT_TRUE(sounds.Open(*scratch / "Sounds.dat"));
+        headless::SetMessageBoxEcho(false);
+    }
+    void TearDown() override {
+        ReleaseSoundBank(nullptr);
+        testing::HeadlessAudioTest::TearDown();
+    }
+
+    static size_t FilesInTempDir() {
+        return size_t(std::distance(fs::directory_iterator(tempDir), fs::directory_iterator()));
+    }
+
+    ResourceArchive sounds;
+    static inline test::ScratchDir* scratch = nullptr;
+    static inline bool ok = false;
+};
+
+TEST_F(SoundsArchiveTest, APlainTextMemberShowsTheMessageOnceAndLeavesItsSlotNotLoaded) {
+    for (int slot : {0, 11, 12}) {
+        soundBank[size_t(slot)] = std::make_unique<SoundClip>();
+        LoadClipFromArchive(&sounds, soundBank[size_t(slot)].get(), kSoundBankMembers[size_t(slot)]);
+    }
+    EXPECT_TRUE(soundBank[0]->loaded);
+    EXPECT_FALSE(soundBank[11]->loaded);
+    EXPECT_TRUE(soundBank[12]->loaded) << "a read-only member extracts and is deleted all the same";
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "Input does not appear to be an Ogg bitstream.");
+    // The file that failed to decode stays behind; nothing else does.
+    EXPECT_TRUE(fs::exists(TempPath("hi.ogg")));
+    EXPECT_EQ(FilesInTempDir(), 1u);
+    fs::remove(TempPath("hi.ogg"));
+}
+
+TEST_F(SoundsArchiveTest, TheSameMemberLoadedTwiceLeavesNoFileBehind) {
+    SoundClip first, second;
+    EXPECT_TRUE(LoadClipFromArchive(&sounds, &first, "ouch1.ogg"));
+    EXPECT_TRUE(LoadClipFromArchive(&sounds, &second, "OUCH1.OGG")) << "ASCII case is ignored";
+    EXPECT_TRUE(first.loaded);
+    EXPECT_TRUE(second.loaded);
+    EXPECT_EQ(first.length, 22050u);
+    EXPECT_EQ(FilesInTempDir(), 0u);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(SoundsArchiveTest, AFileOfTheSameNameInTheTemporaryDirectoryIsReplacedThenDeleted) {
+    ASSERT_TRUE(test::WriteFile(TempPath("ouch1.ogg"), "left over from before"));
+    ::chmod(TempPath("ouch1.ogg").c_str(), 0444);
+    SoundClip clip;
+    EXPECT_TRUE(LoadClipFromArchive(&sounds, &clip, "ouch1.ogg"));
+    EXPECT_TRUE(clip.loaded);
+    EXPECT_FALSE(fs::exists(TempPath("ouch1.ogg")));
+}
+
+TEST_F(SoundsArchiveTest, MissingPiecesGiveFalseWithoutAMessage) {
+    SoundClip clip;
+    EXPECT_FALSE(LoadClipFromArchive(&sounds, &clip, "stapler.ogg"));
+    EXPECT_FALSE(LoadClipFromArchive(nullptr, &clip, "ouch1.ogg"));
+    EXPECT_FALSE(LoadClipFromArchive(&sounds, nullptr, "ouch1.ogg"));
+    EXPECT_FALSE(LoadClipFromArchive(&sounds, &clip, ""));
+    ResourceArchive closed;
+    EXPECT_FALSE(LoadClipFromArchive(&closed, &clip, "ouch1.ogg"));
+    EXPECT_FALSE(clip.loaded);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_EQ(FilesInTempDir(), 0u);
+}
+
+TEST_F(SoundsArchiveTest, WithoutATemporaryDirectoryNothingIsExtracted) {
+    const std::string saved = tempDir;
+    tempDir.clear();
+    SoundClip clip;
+    EXPECT_FALSE(LoadClipFromArchive(&sounds, &clip, "ouch1.ogg"));
+    EXPECT_FALSE(fs::exists("ouch1.ogg")) << "nothing lands in the working directory";
+    tempDir = saved;
+}
+
+}  // namespace
+}  // namespace bonko
