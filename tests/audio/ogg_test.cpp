@@ -1,6 +1,8 @@
 // DecodeOgg against oggenc's files and oggdec's decoding of them, and on damaged input.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -80,7 +82,7 @@ TEST_P(OggPeerTest, DecodesToThePcmOggdecWritesWithinAFewLsb) {
     int worst = 0;
     for (size_t i = 0; i < reference.size(); ++i)
         worst = std::max(worst, std::abs(ours[i] - reference[i]));
-    EXPECT_LE(worst, 4) << "Tremor is fixed-point, the reference floating-point";
+    EXPECT_LE(worst, 2) << "Tremor is fixed-point, the reference floating-point";
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
@@ -149,6 +151,22 @@ TEST_F(OggTest, AnImplausibleLengthIsRefusedBeforeAnythingIsAllocated) {
         EXPECT_FALSE(clip.loaded);
         EXPECT_EQ(OpenDescriptors(), before);
     }
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+// Through a pipe the decoder cannot seek to the end, so it cannot tell the length.
+TEST_F(OggTest, AStreamOfUnknownLengthIsNotLoaded) {
+    const std::string bytes = ReadFile(mono);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(ends[1]);
+    SoundClip clip;
+    const int before = OpenDescriptors();
+    EXPECT_FALSE(DecodeOggFile(clip, ::fdopen(ends[0], "rb")));
+    EXPECT_EQ(OpenDescriptors(), before - 1) << "the pipe was closed";
+    EXPECT_FALSE(clip.loaded);
+    EXPECT_EQ(clip.samples, nullptr);
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
