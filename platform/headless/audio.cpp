@@ -29,8 +29,6 @@ struct HeadlessStream : WaveStream {
 class HeadlessWaveOut final : public waveout::WaveOutCore {
   public:
     HeadlessWaveOut() { TieToClock(true); }
-    // The streams log their closing into members of this class, so they go first.
-    ~HeadlessWaveOut() override { streams_.clear(); }
 
     static void TieToClock(bool tied);
 
@@ -173,8 +171,9 @@ class HeadlessWaveOut final : public waveout::WaveOutCore {
     std::vector<int16_t> pulled_;
 };
 
+// Never destroyed: players and pools that live until exit still close their streams then.
 HeadlessWaveOut& Output() {
-    static HeadlessWaveOut output;
+    static HeadlessWaveOut& output = *new HeadlessWaveOut;
     return output;
 }
 
