@@ -19,6 +19,7 @@
 #include "audio/ogg.h"
 #include "audio/voice_pool.h"
 #include "audio/wave_player.h"
+#include "bench/tremor_bare.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +133,12 @@ void DecodeMusic_VorbisFile(benchmark::State& state) {
         benchmark::DoNotOptimize(Peer().Decode(TheFiles().music));
 }
 
+void DecodeMusic_BareTremor(benchmark::State& state) {
+    if (!TheFiles().ok) return state.SkipWithError("sox and oggenc are needed");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bonko::bench::DecodeWithBareTremor(TheFiles().music));
+}
+
 void DecodeClips_Ours(benchmark::State& state) {
     if (!TheFiles().ok) return state.SkipWithError("sox and oggenc are needed");
     for (auto _ : state)
@@ -214,6 +221,7 @@ void MixSecond_32VoicesAndMusic(benchmark::State& state) {
 
 BENCHMARK(DecodeMusic_Ours)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(DecodeMusic_VorbisFile)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(DecodeMusic_BareTremor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(DecodeClips_Ours)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(DecodeClips_VorbisFile)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(MixSecond_32VoicesAndMusic)
@@ -253,6 +261,8 @@ int main(int argc, char** argv) {
     };
     auto& m = reporter.medians;
     ratio("decode_music_60s_vs_vorbisfile", m["DecodeMusic_Ours"], m["DecodeMusic_VorbisFile"], 1.5);
+    // What the wrapper adds to Tremor itself (the buffer, the copy): nothing noticeable.
+    ratio("decode_music_60s_vs_bare_tremor", m["DecodeMusic_Ours"], m["DecodeMusic_BareTremor"], 1.05);
     ratio("decode_25_clips_vs_vorbisfile", m["DecodeClips_Ours"], m["DecodeClips_VorbisFile"], 1.5);
     // The mixer's peer is its budget: 10 ms per second of output, 1 % of a core.
     ratio("mix_second_32_voices_music_vs_10ms", m["MixSecond_32VoicesAndMusic"], 10.0, 1.0);
