@@ -15,7 +15,8 @@ TEST(RectList, PushFrontIteratesNewestFirstAndCursorStaysEmptyAtTheEnd) {
     ASSERT_TRUE(list.pushFront(r2));
     ASSERT_TRUE(list.pushFront(r3));
     std::vector<ScreenRect> seen;
-    for (auto* n = list.first(); n; n = list.next()) seen.push_back(n->rect);
+    for (auto* n = list.first(); n; n = list.next())
+        seen.push_back(n->rect);
     EXPECT_EQ(seen, (std::vector<ScreenRect>{r3, r2, r1}));
     EXPECT_EQ(list.next(), nullptr);
     EXPECT_EQ(list.next(), nullptr);
@@ -27,7 +28,8 @@ TEST(RectList, PushFrontIteratesNewestFirstAndCursorStaysEmptyAtTheEnd) {
 
 TEST(EventList, AppendKeepsOrderAndRemoveRelinksHeadAndTail) {
     EventList list;
-    for (uint32_t code : {1u, 2u, 4u}) ASSERT_TRUE(list.append({code, 0, 0, 0}));
+    for (uint32_t code : {1u, 2u, 4u})
+        ASSERT_TRUE(list.append({code, 0, 0, 0}));
     EXPECT_FALSE(list.remove(nullptr));
     list.remove(list.head()->next);  // the middle one
     ASSERT_EQ(list.head()->event.code, 1u);
@@ -42,7 +44,7 @@ TEST(EventList, AppendKeepsOrderAndRemoveRelinksHeadAndTail) {
 }
 
 class ProcessInput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Reset();
         headless::SetMessageBoxEcho(false);
@@ -62,7 +64,8 @@ TEST_F(ProcessInput, ShowsOneBoxPerEventInQueueOrderThenEmptiesTheQueue) {
     EXPECT_EQ(boxes[0].text, "Input Event: 65536   at x: 12   y: 300");
     EXPECT_EQ(boxes[1].text, "Input Event: 256   at x: 0   y: 0");
     EXPECT_EQ(boxes[2].text, "Input Event: 131072   at x: 65535   y: 65534");
-    for (const auto& b : boxes) EXPECT_EQ(b.caption, "Input Test");
+    for (const auto& b : boxes)
+        EXPECT_EQ(b.caption, "Input Test");
     EXPECT_TRUE(app.inputQueue.empty());
 }
 

@@ -18,20 +18,26 @@ Application* Create() {
     trace += "create ";
     return created = new Application;
 }
-Application* CreateFails() { return nullptr; }
-void LoadSettings() { trace += theApp ? "settings(app) " : "settings(none) "; }
+Application* CreateFails() {
+    return nullptr;
+}
+void LoadSettings() {
+    trace += theApp ? "settings(app) " : "settings(none) ";
+}
 bool InitWindow(int show) {
     trace += "window(" + std::to_string(show) + ") ";
     return windowOk;
 }
-void Accelerators() { trace += "accelerators "; }
+void Accelerators() {
+    trace += "accelerators ";
+}
 int Loop() {
     trace += "loop";
     return 7;
 }
 
 class Entry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         trace.clear();
         windowOk = true;

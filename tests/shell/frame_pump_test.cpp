@@ -24,7 +24,7 @@ struct RecordingApp : Application {
 };
 
 class FramePumpTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Reset();
         DisplayActive = true;

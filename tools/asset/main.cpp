@@ -6,10 +6,18 @@
 #include "tools/asset/command.h"
 
 namespace bonko::tool {
+
+int RunList(std::span<char* const> args);
+int RunExtract(std::span<char* const> args);
+int RunDecode(std::span<char* const> args);  // decode.cpp
+
 namespace {
 
 constexpr Command kCommands[] = {
     {"help", "", nullptr},
+    {"list", "ARCHIVE", RunList},
+    {"extract", "ARCHIVE NAME OUT", RunExtract},
+    {"decode", "IN.bmp OUT.ppm [--format rgb888|rgb565|rgb555|rgb444]", RunDecode},
 };
 
 int Usage(FILE* out) {
@@ -21,6 +29,15 @@ int Usage(FILE* out) {
 }
 
 }  // namespace
+
+int UsageError(std::string_view command) {
+    for (const Command& c : kCommands)
+        if (c.name == command)
+            std::fprintf(stderr, "usage: bonko-asset %.*s %.*s\n", int(c.name.size()), c.name.data(),
+                         int(c.usage.size()), c.usage.data());
+    return 2;
+}
+
 }  // namespace bonko::tool
 
 int main(int argc, char** argv) {

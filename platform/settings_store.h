@@ -1,0 +1,96 @@
+// The settings store: named keys holding typed values, kept in one small file per user.
+//
+// The store plays the part of a registry. A key is named by a path with '\' between its parts
+// ("SOFTWARE\Larkwell\Bonkathon"); a value by a name. Both are matched ignoring ASCII case. Every
+// operation reads or rewrites the file, so nothing is cached between calls.
+//
+// The file is $XDG_DATA_HOME/Larkwell/Bonkathon/settings.ini ($XDG_DATA_HOME defaults to
+// ~/.local/share; a relative one is ignored). It is plain text, one line per item:
+//
+//   # comment lines and blank lines are ignored
+//   [SOFTWARE\Larkwell\Bonkathon]
+//   Path = 1:2f0067006100...       TYPE:DATA, DATA as lower- or upper-case hex, two digits a byte
+//   HighScore = number:1234        a 4-byte value of type 4 may be written as number:DECIMAL
+//
+// A value line belongs to the key of the nearest [section] above it. Only lines that end with a
+// line feed count, so a file cut anywhere reads as the lines before the cut; any line that does
+// not parse (bad hex, a NUL byte, an over-long line, a value outside a key) reads as missing. The
+// file is bounded (kMaxSettingsFileBytes); what lies beyond the bound is ignored.
+//
+// Writes rebuild the whole file from what was parsed plus the change, write it to a temporary
+// file in the same directory, flush it, rename it over the old one and flush the directory: the
+// file on disk is always either the old one or the complete new one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bonko::platform {
+
+inline constexpr uint32_t kSettingsString = 1;  // text, the bytes as the writer gave them
+inline constexpr uint32_t kSettingsNumber = 4;  // a 32-bit little-endian number
+
+inline constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
+inline constexpr size_t kMaxSettingsValueBytes = 8 * 1024;
+inline constexpr size_t kMaxSettingsNameBytes = 255;
+
+enum class KeyAccess { Read, Write };
+
+// An open key. Opening fails when the key does not exist; Create makes it. Both open a key for
+// reading and writing alike, the access only records the intent (a key opened for reading
+// refuses writes).
+class SettingsKey {
+  public:
+    SettingsKey() = default;
+    SettingsKey(const SettingsKey&) = delete;
+    SettingsKey& operator=(const SettingsKey&) = delete;
+    ~SettingsKey() { Close(); }
+
+    bool Open(std::string_view path, KeyAccess access);
+    // Opens the key, making it first when it does not exist.
+    bool Create(std::string_view path);
+    // Copies the value's data into `buffer` of `*size` bytes and sets `*size` to the data's
+    // length and `*type` (when given) to its type. False, with nothing copied, when the key is not
+    // open, the value is missing or unreadable, or its data does not fit the buffer.
+    bool Read(std::string_view name, uint8_t* buffer, size_t* size, uint32_t* type = nullptr) const;
+    // Stores the value, replacing one of the same name. False when the key is not open for writing,
+    // has gone from the file, the name or data is out of bounds, or the file cannot be written.
+    bool Write(std::string_view name, uint32_t type, const uint8_t* data, size_t size);
+    void Close();
+    bool IsOpen() const { return open_; }
+
+  private:
+    std::string path_;
+    bool open_ = false;
+    bool writable_ = false;
+};
+
+// Where the store keeps its file now (from the environment); empty when no home is known.
+std::string SettingsFilePath();
+
+// --- the file's contents, exposed for tests and the fuzzer ------------------------------------
+struct SettingsValue {
+    std::string name;
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+};
+struct SettingsKeyRecord {
+    std::string path;
+    std::vector<SettingsValue> values;
+};
+struct SettingsDocument {
+    std::vector<SettingsKeyRecord> keys;
+};
+
+// Never fails: what does not parse is left out.
+SettingsDocument ParseSettingsFile(std::string_view text);
+// The text of a document; ParseSettingsFile of it gives the same document back (when its names
+// and sizes are within the bounds).
+std::string FormatSettingsFile(const SettingsDocument& document);
+// A name that may stand in the file as a key path or value name.
+bool ValidSettingsName(std::string_view name, bool keyPath);
+
+}  // namespace bonko::platform

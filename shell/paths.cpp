@@ -1,0 +1,81 @@
+// The install and temporary directories and the search for the executable.
+#include "shell/paths.h"
+
+#include <climits>
+
+namespace bonko {
+
+std::string installDir;
+std::string tempDir;
+
+namespace {
+
+// Kernel views: huge, endless or harmful to read, and never an install location.
+bool SkippedDirectory(std::string_view directory) {
+    return directory == "/proc/" || directory == "/sys/" || directory == "/dev/";
+}
+
+}  // namespace
+
+void SetInstallDirFromStored(std::string_view stored) {
+    while (!stored.empty() && stored.back() == '/')
+        stored.remove_suffix(1);
+    if (stored.size() + 1 > kMaxDirectoryBytes) return;
+    installDir = std::string(stored) + '/';
+}
+
+bool FindInstallDir(const std::string& directory, std::string_view name) {
+    if (directory.empty() || name.empty()) return false;
+    if (platform::IsRegularFile(directory + std::string(name))) {
+        installDir = directory;
+        return true;
+    }
+    platform::DirectoryListing listing;
+    if (!listing.Open(directory)) return false;
+    platform::DirectoryEntry entry;
+    while (listing.Next(entry)) {
+        if (!entry.isDirectory) continue;
+        const std::string below = directory + entry.name + '/';
+        // A path the system cannot open ends the descent (bind-mount cycles end here too).
+        if (below.size() >= PATH_MAX || SkippedDirectory(below)) continue;
+        if (FindInstallDir(below, name)) return true;
+    }
+    return false;
+}
+
+InstallSearch DefaultInstallSearch() {
+    return InstallSearch{"/", platform::ExecutableDirectory()};
+}
+
+bool FindInstallDirFromRoot(const InstallSearch& search) {
+    const std::string name(kExecutableName);
+    if (!search.firstDirectory.empty() && platform::IsRegularFile(search.firstDirectory + name)) {
+        installDir = search.firstDirectory;
+        return true;
+    }
+    return FindInstallDir(search.root, name);
+}
+
+void VerifyInstallDir(const InstallSearch& search) {
+    // An empty installDir would make the test relative to the working directory.
+    FileHandle handle;
+    if (!installDir.empty() && handle.Open(InstallPath(kExecutableName))) {
+        handle.Close();
+        return;
+    }
+    FindInstallDirFromRoot(search);
+}
+
+bool QueryTempDir() {
+    tempDir = platform::PrivateTempDirectory();
+    return !tempDir.empty();
+}
+
+std::string InstallPath(std::string_view name) {
+    return installDir + std::string(name);
+}
+std::string TempPath(std::string_view name) {
+    return tempDir + std::string(name);
+}
+
+}  // namespace bonko

@@ -1,0 +1,64 @@
+// The install and temporary directories, the paths built from them, and the search that finds the
+// install directory by looking for the game's executable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace bonko {
+
+// The file that marks the install directory: the game's executable.
+inline constexpr std::string_view kExecutableName = "bonko";
+
+// Both end with '/' once set (the root alone is "/"); empty until the settings load sets them.
+extern std::string installDir;
+extern std::string tempDir;
+
+// Directories longer than this are not taken from the stored setting (the search runs instead).
+inline constexpr size_t kMaxDirectoryBytes = 4095;
+
+// A file opened for reading only to learn that it is there.
+class FileHandle {
+  public:
+    bool Open(const std::string& path) { return file_.OpenForReading(path); }
+    bool Close() {
+        file_.Close();
+        return true;
+    }
+    bool isOpen() const { return file_.IsOpen(); }
+
+  private:
+    platform::File file_;
+};
+
+// installDir = `stored` with exactly one '/' at its end. A stored directory longer than
+// kMaxDirectoryBytes leaves installDir as it was.
+void SetInstallDirFromStored(std::string_view stored);
+
+// Searches `directory` (ending with '/') and, depth-first in listing order, every directory below
+// it for a regular file called `name`; the first one found sets installDir to the directory that
+// holds it. Symbolic links are never followed, and /proc, /sys and /dev are not entered.
+bool FindInstallDir(const std::string& directory, std::string_view name);
+
+// Where a search "from the root" looks: `firstDirectory` (the running executable's directory) is
+// tried before the walk of `root`, which then is the fallback. Tests point both at a small tree.
+struct InstallSearch {
+    std::string root = "/";
+    std::string firstDirectory;  // empty: no shortcut
+};
+InstallSearch DefaultInstallSearch();
+bool FindInstallDirFromRoot(const InstallSearch& search);
+
+// When installDir holds no executable, searches from the root, which replaces installDir when it
+// finds one.
+void VerifyInstallDir(const InstallSearch& search);
+
+// tempDir = the process's private temporary directory; false when it cannot be made.
+bool QueryTempDir();
+
+std::string InstallPath(std::string_view name);
+std::string TempPath(std::string_view name);
+
+}  // namespace bonko

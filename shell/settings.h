@@ -1,0 +1,47 @@
+// The three stored settings: the install directory, the best score and the switch word.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/paths.h"
+
+namespace bonko {
+
+inline constexpr std::string_view kSettingsParentKey = "SOFTWARE\\Larkwell";
+inline constexpr std::string_view kSettingsKey = "SOFTWARE\\Larkwell\\Bonkathon";
+
+// Bits of the stored "Flags" word; other bits are ignored when read and written as 0.
+inline constexpr uint32_t SoundOffFlag = 1;
+inline constexpr uint32_t MusicOffFlag = 2;
+inline constexpr uint32_t FrameRateFlag = 4;
+
+// What the settings read and write besides the two directories: the application object's best
+// score and frame-rate switch, and the process-wide sound and music switches. The game binds its
+// own members here; the settings code knows nothing else of it.
+struct SettingsTarget {
+    int32_t& highScore;
+    bool& showFrameRate;
+    bool& musicEnabled;
+    bool& soundEnabled;
+};
+
+// At start, before any window exists: reads the stored values into `target`, sets installDir
+// (from "Path", or by searching) and tempDir, and makes the key on the first start.
+void LoadSettings(SettingsTarget& target, const InstallSearch& search = DefaultInstallSearch());
+// At exit: writes "Path", "HighScore" and "Flags"; writes nothing when the key does not exist.
+// Failed writes are not reported.
+void SaveSettings(const SettingsTarget& target);
+
+uint32_t EncodeFlags(const SettingsTarget& target);
+void ApplyFlags(SettingsTarget& target, uint32_t flags);
+
+// "Path" holds 2 bytes (UTF-16LE) per character. Bytes of the directory that are not UTF-8 are
+// kept as the units 0xDC80..0xDCFF, so every directory comes back byte for byte.
+std::string EncodePathValue(std::string_view directory);
+// Reads units up to the first zero unit (or the end); false for a unit sequence that no directory
+// encodes to (an unpaired surrogate outside 0xDC80..0xDCFF).
+bool DecodePathValue(const uint8_t* data, size_t size, std::string& directory);
+
+}  // namespace bonko

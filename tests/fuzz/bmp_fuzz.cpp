@@ -1,0 +1,45 @@
+// libFuzzer harness for DecodeBmp: every input is decoded into all four pixel formats.
+#include <cstdint>
+#include <cstdlib>
+
+#include "graphics/bmp.h"
+
+namespace {
+
+// A few bytes of run-length data may announce an image of 16384 x 16384 pixels, which is valid
+// and takes seconds and a gigabyte to decode; such inputs teach the fuzzer nothing new.
+constexpr uint64_t kMaxRunLengthPixels = 1 << 16;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace bonko;
+    BmpInfo info;
+    const BmpError headerError = ReadBmpInfo(data, size, info);
+    if (headerError == BmpError::None && info.runLength &&
+        uint64_t(info.width) * uint64_t(info.rowCount) > kMaxRunLengthPixels)
+        return 0;
+
+    for (PixelFormat format :
+         {PixelFormat::Rgb888, PixelFormat::Rgb565, PixelFormat::Rgb555, PixelFormat::Rgb444}) {
+        Surface surface;
+        BmpError why = BmpError::None;
+        const bool decoded = DecodeBmp(surface, data, size, format, &why);
+        Check(surface.decodeScratch == nullptr);
+        if (headerError != BmpError::None) {
+            Check(!decoded && why == headerError);
+            continue;
+        }
+        Check(decoded == (why == BmpError::None));
+        if (!decoded) continue;
+        Check(surface.width == info.width && surface.height == info.rowCount && surface.format == format);
+        // Touch the last byte so that a surface smaller than its size shows up under ASan.
+        volatile uint8_t last = surface.pixels[size_t(surface.stride) * size_t(surface.height) - 1];
+        (void)last;
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+// Fuzzes ZipReader over an in-memory archive: open, describe every member, read each to its end.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "archive/zip_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace bonko;
+    ArchiveResult result;
+    auto reader = ZipReader::OpenMemory(data, size, &result);
+    if (!reader) return 0;
+    std::vector<uint8_t> buffer(4096);
+    // A lying member count costs a walk of the real members per index; a few hundred is plenty.
+    const int32_t count = reader->count() < 256 ? reader->count() : 256;
+    for (int32_t i = 0; i < count; ++i) {
+        ArchiveEntry entry;
+        const bool described = reader->GetEntry(i, &entry) == ArchiveResult::Ok;
+        if (described && entry.name.size() <= 255) {
+            int32_t found = -1;
+            reader->Find(entry.name, true, &found, nullptr);
+            if (found < 0 || found > i) __builtin_trap();  // a described member is found at or before it
+        }
+        int64_t total = 0;
+        for (;;) {
+            size_t got = 0;
+            result = reader->UnzipToMemory(i, buffer.data(), buffer.size(), &got);
+            if (result != ArchiveResult::More) break;
+            total += int64_t(got);
+            if (total > kMaxMemberBytes) __builtin_trap();
+        }
+        // A read that ends well delivered exactly what the directory declares.
+        if (result == ArchiveResult::Ok && described && total != entry.uncompressedSize) __builtin_trap();
+    }
+    reader->Close();
+    return 0;
+}

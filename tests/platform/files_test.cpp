@@ -1,0 +1,188 @@
+// Files and directories of the POSIX platform layer: listings, replacing creation, attributes,
+// times, and the private temporary directory.
+#include "platform/files.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "tests/support/scratch.h"
+
+namespace bonko::platform {
+namespace {
+
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode;
+}
+
+TEST(Files, ListingHasEveryEntryOnceWithRealDirectoriesMarked) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteFile(dir / "a.txt", "a"));
+    ASSERT_TRUE(MakeDirectory(dir / "sub"));
+    ASSERT_EQ(::symlink("sub", (dir / "linkdir").c_str()), 0);
+    ASSERT_EQ(::symlink("a.txt", (dir / "linkfile").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+
+    DirectoryListing listing;
+    ASSERT_TRUE(listing.Open(dir.path()));
+    std::map<std::string, bool> seen;
+    DirectoryEntry entry;
+    while (listing.Next(entry))
+        EXPECT_TRUE(seen.emplace(entry.name, entry.isDirectory).second) << entry.name;
+    const std::map<std::string, bool> expected{
+        {"a.txt", false}, {"sub", true}, {"linkdir", false}, {"linkfile", false}, {"dangling", false}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(listing.Next(entry));
+
+    EXPECT_FALSE(listing.Open(dir / "linkdir"));  // a listing never goes through a link
+    EXPECT_FALSE(listing.Open(dir / "missing"));
+    EXPECT_TRUE(EntryExists(dir / "dangling"));
+    EXPECT_FALSE(IsRegularFile(dir / "linkfile"));
+    EXPECT_FALSE(IsRealDirectory(dir / "linkdir"));
+}
+
+TEST(Files, CreateReplacesTheEntryAndNeverWritesThroughALink) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteFile(dir / "victim", "precious"));
+    ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "out").c_str()), 0);
+    ASSERT_EQ(::link((dir / "victim").c_str(), (dir / "hard").c_str()), 0);
+
+    for (const char* name : {"out", "hard"}) {
+        File file;
+        ASSERT_TRUE(file.CreateForWriting(dir / name)) << name;
+        ASSERT_TRUE(file.Write("new", 3));
+        ASSERT_TRUE(file.Close());
+        EXPECT_TRUE(IsRegularFile(dir / name));
+        EXPECT_EQ(ReadFile(dir / name), "new");
+    }
+    EXPECT_EQ(ReadFile(dir / "victim"), "precious");
+
+    ASSERT_TRUE(MakeDirectory(dir / "adir"));
+    File file;
+    EXPECT_FALSE(file.CreateForWriting(dir / "adir"));
+    EXPECT_FALSE(file.CreateForWriting(dir / "nodir/x"));
+}
+
+TEST(Files, ReadOnlyCreationAttributesAndTimes) {
+    ScratchDir dir;
+    File file;
+    ASSERT_TRUE(file.CreateForWriting(dir / "ro", true));
+    EXPECT_TRUE(file.Write("data", 4));  // the handle writes although the file is read-only
+    const int64_t stamp = int64_t(1000000000) * 1000000000 + 123;
+    EXPECT_TRUE(file.SetTimes(stamp, stamp));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ModeOf(dir / "ro") & 0222, 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "ro").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123);
+
+    EXPECT_TRUE(SetReadOnly(dir / "ro", false));
+    EXPECT_NE(ModeOf(dir / "ro") & 0200, 0u);
+    EXPECT_TRUE(SetReadOnly(dir / "ro", true));
+    EXPECT_EQ(ModeOf(dir / "ro") & 0222, 0u);
+    EXPECT_FALSE(SetReadOnly(dir / "missing", true));
+
+    EXPECT_TRUE(DeleteFile(dir / "ro"));
+    EXPECT_FALSE(EntryExists(dir / "ro"));
+    EXPECT_FALSE(DeleteFile(dir / "ro"));
+}
+
+TEST(Files, ReadSeekAndSize) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteFile(dir / "f", "0123456789"));
+    File file;
+    EXPECT_FALSE(file.OpenForReading(dir / "missing"));
+    EXPECT_FALSE(file.OpenForReading(dir.path()));  // a directory is no file
+    ASSERT_TRUE(file.OpenForReading(dir / "f"));
+    EXPECT_EQ(file.Size(), 10);
+    EXPECT_EQ(file.Seek(-3, SeekFrom::End), 7);
+    char buffer[8] = {};
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 3);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(file.Seek(2, SeekFrom::Start), 2);
+    EXPECT_EQ(file.Seek(1, SeekFrom::Current), 3);
+    EXPECT_EQ(file.Tell(), 3);
+    EXPECT_FALSE(file.Write("x", 1));
+}
+
+TEST(Files, MakeDirectoryAcceptsOnlyRealDirectories) {
+    ScratchDir dir;
+    EXPECT_TRUE(MakeDirectory(dir / "d"));
+    EXPECT_TRUE(MakeDirectory(dir / "d"));
+    ASSERT_EQ(::symlink("d", (dir / "l").c_str()), 0);
+    EXPECT_FALSE(MakeDirectory(dir / "l"));
+    ASSERT_TRUE(WriteFile(dir / "f", ""));
+    EXPECT_FALSE(MakeDirectory(dir / "f"));
+}
+
+TEST(Files, ExecutableDirectoryHoldsThisProgram) {
+    const std::string directory = ExecutableDirectory();
+    ASSERT_FALSE(directory.empty());
+    EXPECT_EQ(directory.back(), '/');
+    EXPECT_TRUE(IsRegularFile(directory + program_invocation_short_name));
+}
+
+// Runs PrivateTempDirectory in a child with TMPDIR = `tmpdir`; the child leaves a file in it and
+// exits normally. Returns the directory the child reported.
+std::string TempDirectoryOfChild(const char* tmpdir) {
+    int pipes[2];
+    if (::pipe(pipes) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipes[0]);
+        ::setenv("TMPDIR", tmpdir, 1);
+        const std::string& directory = PrivateTempDirectory();
+        File file;
+        const bool made =
+            !directory.empty() && file.CreateForWriting(directory + "clip.ogg") && file.Write("x", 1);
+        file.Close();
+        const std::string report = made ? directory : "";
+        if (::write(pipes[1], report.data(), report.size()) < 0) std::_Exit(3);
+        std::exit(0);
+    }
+    ::close(pipes[1]);
+    std::string reported;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipes[0], buffer, sizeof buffer)) > 0)
+        reported.append(buffer, size_t(n));
+    ::close(pipes[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? reported : "";
+}
+
+TEST(Files, PrivateTempDirectoryIsMadeForTheProcessAndRemovedAtExit) {
+    ScratchDir base;
+    const std::string reported = TempDirectoryOfChild(base.path().c_str());
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.rfind(base.path(), 0), 0u) << reported;
+    EXPECT_EQ(reported.back(), '/');
+    EXPECT_FALSE(EntryExists(reported));
+
+    // A relative TMPDIR is not trusted: the directory goes to /tmp.
+    const std::string fallback = TempDirectoryOfChild("relative/dir");
+    EXPECT_EQ(fallback.rfind("/tmp/", 0), 0u) << fallback;
+    EXPECT_FALSE(EntryExists(fallback));
+
+    const std::string& mine = PrivateTempDirectory();
+    ASSERT_FALSE(mine.empty());
+    EXPECT_EQ(&mine, &PrivateTempDirectory());
+    EXPECT_EQ(ModeOf(mine) & 07777, 0700u);
+    EXPECT_TRUE(IsRealDirectory(mine));
+}
+
+}  // namespace
+}  // namespace bonko::platform

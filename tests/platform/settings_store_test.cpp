@@ -1,0 +1,215 @@
+// The settings store: typed values through a real file, its failure rules, and the parser's
+// handling of damaged and hostile files.
+#include "platform/settings_store.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/support/scratch.h"
+
+namespace bonko::platform {
+namespace {
+
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
+
+constexpr std::string_view kKey = "SOFTWARE\\Larkwell\\Bonkathon";
+
+// A string literal with its embedded NULs.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+class SettingsStore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+        file_ = home_ / "Larkwell/Bonkathon/settings.ini";
+    }
+    void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
+
+    std::vector<uint8_t> ReadBytes(std::string_view name, uint32_t* type = nullptr) {
+        SettingsKey key;
+        if (!key.Open(kKey, KeyAccess::Read)) return {0xde, 0xad};
+        std::vector<uint8_t> buffer(1000);
+        size_t size = buffer.size();
+        if (!key.Read(name, buffer.data(), &size, type)) return {0xde, 0xad};
+        buffer.resize(size);
+        return buffer;
+    }
+
+    ScratchDir home_;
+    std::string file_;
+};
+
+TEST_F(SettingsStore, ValuesRoundTripByteExactThroughTheFile) {
+    EXPECT_EQ(SettingsFilePath(), file_);
+    SettingsKey key;
+    ASSERT_TRUE(key.Create(kKey));
+    std::vector<uint8_t> binary;
+    for (int i = 0; i < 256; ++i)
+        binary.push_back(uint8_t(i));
+    const uint8_t score[4] = {0xd2, 0x04, 0, 0};  // 1234
+    const uint8_t odd[3] = {1, 2, 3};
+    ASSERT_TRUE(key.Write("Path", kSettingsString, binary.data(), binary.size()));
+    ASSERT_TRUE(key.Write("HighScore", kSettingsNumber, score, 4));
+    ASSERT_TRUE(key.Write("Odd", kSettingsNumber, odd, 3));
+    ASSERT_TRUE(key.Write("Empty", kSettingsString, nullptr, 0));
+    key.Close();
+
+    uint32_t type = 0;
+    EXPECT_EQ(ReadBytes("Path", &type), binary);
+    EXPECT_EQ(type, kSettingsString);
+    EXPECT_EQ(ReadBytes("highscore", &type), std::vector<uint8_t>(score, score + 4));
+    EXPECT_EQ(type, kSettingsNumber);
+    EXPECT_EQ(ReadBytes("Odd"), std::vector<uint8_t>(odd, odd + 3));
+    EXPECT_EQ(ReadBytes("Empty"), std::vector<uint8_t>{});
+
+    const std::string text = ReadFile(file_);
+    EXPECT_NE(text.find("[SOFTWARE\\Larkwell\\Bonkathon]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("HighScore = number:1234\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Odd = 4:010203\n"), std::string::npos) << text;
+
+    // Nothing but the file is left behind by the atomic replacement, and only its owner reads it.
+    std::vector<std::string> names;
+    DIR* dir = ::opendir((home_ / "Larkwell/Bonkathon").c_str());
+    ASSERT_NE(dir, nullptr);
+    while (dirent* d = ::readdir(dir))
+        if (d->d_name[0] != '.') names.push_back(d->d_name);
+    ::closedir(dir);
+    EXPECT_EQ(names, std::vector<std::string>{"settings.ini"});
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsStore, FailureRules) {
+    SettingsKey key;
+    EXPECT_FALSE(key.Open(kKey, KeyAccess::Read));
+    EXPECT_FALSE(key.Open(kKey, KeyAccess::Write));
+    EXPECT_FALSE(key.IsOpen());
+    const uint8_t v[4] = {1, 0, 0, 0};
+    EXPECT_FALSE(key.Write("Flags", kSettingsNumber, v, 4));  // a key that is not open writes nothing
+    EXPECT_FALSE(EntryExists(file_));
+
+    ASSERT_TRUE(key.Create("SOFTWARE\\Larkwell"));
+    key.Close();
+    EXPECT_FALSE(key.Open(kKey, KeyAccess::Write));  // the parent does not make the child
+
+    ASSERT_TRUE(key.Create(kKey));
+    ASSERT_TRUE(key.Write("Flags", kSettingsNumber, v, 4));
+    key.Close();
+
+    ASSERT_TRUE(key.Open(kKey, KeyAccess::Read));
+    EXPECT_FALSE(key.Write("Flags", kSettingsNumber, v, 4));  // opened for reading
+    uint8_t small[3] = {9, 9, 9};
+    size_t size = sizeof small;
+    EXPECT_FALSE(key.Read("Flags", small, &size));  // does not fit: nothing copied
+    EXPECT_EQ(small[0], 9);
+    size = sizeof small;
+    EXPECT_FALSE(key.Read("Missing", small, &size));
+
+    SettingsKey writer;
+    ASSERT_TRUE(writer.Open(kKey, KeyAccess::Write));
+    EXPECT_FALSE(writer.Write("bad=name", kSettingsNumber, v, 4));
+    EXPECT_FALSE(writer.Write("", kSettingsNumber, v, 4));
+    std::vector<uint8_t> huge(kMaxSettingsValueBytes + 1);
+    EXPECT_FALSE(writer.Write("Huge", kSettingsString, huge.data(), huge.size()));
+}
+
+TEST_F(SettingsStore, DamagedFileReadsAsMissingAndIsReplacedWhole) {
+    ASSERT_TRUE(MakeDirectory(home_ / "Larkwell"));
+    ASSERT_TRUE(MakeDirectory(home_ / "Larkwell/Bonkathon"));
+    ASSERT_TRUE(WriteFile(file_, Bytes("\x7f"
+                                       "ELF\0\0garbage\n[unterminated\nHighScore = number:1\n")));
+    SettingsKey key;
+    EXPECT_FALSE(key.Open(kKey, KeyAccess::Read));
+    ASSERT_TRUE(key.Create(kKey));
+    key.Close();
+    const SettingsDocument document = ParseSettingsFile(ReadFile(file_));
+    ASSERT_EQ(document.keys.size(), 1u);
+    EXPECT_EQ(document.keys[0].path, kKey);
+    EXPECT_TRUE(document.keys[0].values.empty());
+    EXPECT_EQ(ReadFile(file_), FormatSettingsFile(document));
+
+    // A settings path that cannot be read is never replaced.
+    ASSERT_TRUE(DeleteFile(file_));
+    ASSERT_TRUE(MakeDirectory(file_));
+    EXPECT_FALSE(key.Create("SOFTWARE\\Other"));
+    EXPECT_TRUE(IsRealDirectory(file_));
+}
+
+TEST_F(SettingsStore, RelativeDataHomeFallsBackToHome) {
+    ScratchDir home;
+    ::setenv("XDG_DATA_HOME", "relative", 1);
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    EXPECT_EQ(SettingsFilePath(), home.path() + ".local/share/Larkwell/Bonkathon/settings.ini");
+    if (saved)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+// What the parser keeps of each damaged or hostile text.
+TEST(SettingsParser, KeepsOnlyCompleteWellFormedLines) {
+    const std::string big(kMaxSettingsFileBytes, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;  // FormatSettingsFile of what survives, without its comment line
+    };
+    const std::vector<Case> cases = {
+        {"plain", "[K]\nA = number:7\nB = 1:00ff\n", "[K]\nA = number:7\nB = 1:00ff\n"},
+        {"cut inside a value", "[K]\nA = number:1234\nB = number:12", "[K]\nA = number:1234\n"},
+        {"cut inside a header", "[K]\nA = number:1\n[K2", "[K]\nA = number:1\n"},
+        {"value before any key", "A = number:1\n[K]\n", "[K]\n"},
+        {"bad section drops its values", "[K]\nA = number:1\n[bad]x\nB = number:2\n", "[K]\nA = number:1\n"},
+        {"NUL in a line", Bytes("[K]\nA = numb\0er:1\nB = number:2\n"), "[K]\nB = number:2\n"},
+        {"bad hex", "[K]\nA = 1:0g\nB = 1:abc\nC = 1:AB\n", "[K]\nC = 1:ab\n"},
+        {"number out of range", "[K]\nA = number:4294967296\nB = number:-1\nC = number:4294967295\n",
+         "[K]\nC = number:4294967295\n"},
+        {"type out of range", "[K]\nA = 99999999999:00\nB = 7:\n", "[K]\nB = 7:\n"},
+        {"later value wins, keys merge", "[K]\nA = number:1\n[k]\na = number:2\n", "[K]\na = number:2\n"},
+        {"comments, blanks, CRLF", "# c\n\n[K]\r\n  A = number:5  \r\n", "[K]\nA = number:5\n"},
+        {"bounded file", "[K]\nA = number:1\n" + big + "\nB = number:2\n", "[K]\nA = number:1\n"},
+        {"over-long value", "[K]\nA = 1:" + std::string(2 * kMaxSettingsValueBytes + 2, 'a') + "\n", "[K]\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string formatted = FormatSettingsFile(ParseSettingsFile(c.text));
+        const size_t body = formatted.find("\n\n");
+        EXPECT_EQ(body == std::string::npos ? "" : formatted.substr(body + 2), c.expected) << c.what;
+    }
+}
+
+TEST(SettingsParser, FormatThenParseGivesTheDocumentBack) {
+    SettingsDocument document;
+    document.keys.push_back({"SOFTWARE\\Larkwell", {}});
+    document.keys.push_back({"SOFTWARE\\Larkwell\\Bonkathon",
+                             {{"Path", kSettingsString, {0x2f, 0, 0x80, 0xdc, 0, 0}},
+                              {"HighScore", kSettingsNumber, {0xff, 0xff, 0xff, 0xff}},
+                              {"Short", kSettingsNumber, {1}},
+                              {"Empty", 0, {}}}});
+    const SettingsDocument back = ParseSettingsFile(FormatSettingsFile(document));
+    ASSERT_EQ(back.keys.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(back.keys[k].path, document.keys[k].path);
+        ASSERT_EQ(back.keys[k].values.size(), document.keys[k].values.size());
+        for (size_t v = 0; v < back.keys[k].values.size(); ++v) {
+            EXPECT_EQ(back.keys[k].values[v].name, document.keys[k].values[v].name);
+            EXPECT_EQ(back.keys[k].values[v].type, document.keys[k].values[v].type);
+            EXPECT_EQ(back.keys[k].values[v].data, document.keys[k].values[v].data);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bonko::platform

@@ -1,0 +1,141 @@
+// The install directory: stored form, the depth-first search for the executable, verification,
+// and the paths built from the two directories.
+#include "shell/paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "tests/support/scratch.h"
+
+namespace bonko {
+namespace {
+
+using test::ScratchDir;
+using test::WriteFile;
+
+// Makes each directory of `dirs` under `root`, outermost first, and an executable in `at`.
+void Plant(const std::string& root, const std::vector<std::string>& dirs, const std::string& at) {
+    for (const std::string& d : dirs)
+        ASSERT_TRUE(platform::MakeDirectory(root + d)) << d;
+    if (!at.empty()) {
+        ASSERT_TRUE(WriteFile(root + at + "bonko", "#!/bin/true\n"));
+    }
+}
+
+class Paths : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        installDir.clear();
+        tempDir.clear();
+    }
+    ScratchDir tree_;
+};
+
+TEST_F(Paths, StoredDirectoryGetsExactlyOneSeparator) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/game", "/opt/game/"},
+        {"/opt/game/", "/opt/game/"},
+        {"/opt/game//", "/opt/game/"},
+        {"/", "/"},
+        {"", "/"},
+        {"relative", "relative/"},
+    };
+    for (const auto& [stored, expected] : cases) {
+        installDir = "unchanged";
+        SetInstallDirFromStored(stored);
+        EXPECT_EQ(installDir, expected) << stored;
+    }
+    installDir = "/kept/";
+    SetInstallDirFromStored("/" + std::string(kMaxDirectoryBytes, 'x'));
+    EXPECT_EQ(installDir, "/kept/");
+}
+
+TEST_F(Paths, SearchFindsTheExecutableTwoDirectoriesDown) {
+    Plant(tree_.path(), {"opt", "opt/game", "usr"}, "opt/game/");
+    EXPECT_TRUE(FindInstallDir(tree_.path(), kExecutableName));
+    EXPECT_EQ(installDir, tree_ / "opt/game/");
+}
+
+TEST_F(Paths, ExecutableAtTheRootGivesTheRoot) {
+    Plant(tree_.path(), {"sub"}, "");
+    ASSERT_TRUE(WriteFile(tree_ / "bonko", ""));
+    EXPECT_TRUE(FindInstallDir(tree_.path(), kExecutableName));
+    EXPECT_EQ(installDir, tree_.path());
+}
+
+TEST_F(Paths, FirstInListingOrderWinsDepthFirst) {
+    // Each of the two top directories holds an executable, one of them deeper down; whichever the
+    // file system lists first is searched all the way down before the other.
+    Plant(tree_.path(), {"a", "a/deep", "b"}, "a/deep/");
+    Plant(tree_.path(), {}, "b/");
+    platform::DirectoryListing listing;
+    ASSERT_TRUE(listing.Open(tree_.path()));
+    platform::DirectoryEntry first;
+    ASSERT_TRUE(listing.Next(first));
+    EXPECT_TRUE(FindInstallDir(tree_.path(), kExecutableName));
+    EXPECT_EQ(installDir, first.name == "a" ? tree_ / "a/deep/" : tree_ / "b/");
+}
+
+TEST_F(Paths, SearchFollowsNoLinksAndTakesOnlyRegularFiles) {
+    ScratchDir elsewhere;
+    Plant(elsewhere.path(), {"hidden"}, "hidden/");
+    Plant(tree_.path(), {"bonko", "loops"}, "");
+    ASSERT_EQ(::symlink(tree_.path().c_str(), (tree_ / "loops/up").c_str()), 0);
+    ASSERT_EQ(::symlink("..", (tree_ / "loops/parent").c_str()), 0);
+    ASSERT_EQ(::symlink((elsewhere / "hidden").c_str(), (tree_ / "link").c_str()), 0);
+    ASSERT_EQ(::symlink((elsewhere / "hidden/bonko").c_str(), (tree_ / "loops/bonko").c_str()), 0);
+    installDir = "/before/";
+    EXPECT_FALSE(FindInstallDir(tree_.path(), kExecutableName));
+    EXPECT_EQ(installDir, "/before/");
+
+    Plant(tree_.path(), {"real"}, "real/");
+    EXPECT_TRUE(FindInstallDir(tree_.path(), kExecutableName));
+    EXPECT_EQ(installDir, tree_ / "real/");
+
+    EXPECT_FALSE(FindInstallDir("", kExecutableName));
+    EXPECT_FALSE(FindInstallDir(tree_.path(), ""));
+}
+
+TEST_F(Paths, SearchFromTheRootTriesTheExecutablesDirectoryFirst) {
+    ScratchDir own;
+    Plant(own.path(), {}, "");
+    ASSERT_TRUE(WriteFile(own / "bonko", ""));
+    Plant(tree_.path(), {"x"}, "x/");
+    EXPECT_TRUE(FindInstallDirFromRoot({tree_.path(), own.path()}));
+    EXPECT_EQ(installDir, own.path());
+    ScratchDir empty;
+    EXPECT_TRUE(FindInstallDirFromRoot({tree_.path(), empty.path()}));
+    EXPECT_EQ(installDir, tree_ / "x/");
+}
+
+TEST_F(Paths, VerifyKeepsAGoodDirectoryAndReplacesAStaleOne) {
+    Plant(tree_.path(), {"old", "new"}, "new/");
+    const InstallSearch search{tree_.path(), ""};
+    installDir = tree_ / "new/";
+    VerifyInstallDir(search);
+    EXPECT_EQ(installDir, tree_ / "new/");
+
+    installDir = tree_ / "old/";
+    VerifyInstallDir(search);
+    EXPECT_EQ(installDir, tree_ / "new/");
+
+    ASSERT_TRUE(platform::DeleteFile(tree_ / "new/bonko"));
+    installDir = tree_ / "old/";
+    VerifyInstallDir(search);
+    EXPECT_EQ(installDir, tree_ / "old/");  // found nowhere: stays as it was
+}
+
+TEST_F(Paths, PathsAreBuiltFromTheDirectories) {
+    installDir = "/opt/game/";
+    ASSERT_TRUE(QueryTempDir());
+    EXPECT_EQ(tempDir, platform::PrivateTempDirectory());
+    const std::string art = InstallPath("Art.dat");
+    const std::string clip = TempPath("hi.ogg");
+    EXPECT_EQ(art, "/opt/game/Art.dat");
+    EXPECT_EQ(clip, tempDir + "hi.ogg");
+}
+
+}  // namespace
+}  // namespace bonko

@@ -1,0 +1,254 @@
+// The stored settings through a real settings file: first start, the switch word, the best score,
+// the stored directory, a moved game, and files cut anywhere.
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+
+#include "platform/settings_store.h"
+#include "tests/support/scratch.h"
+
+namespace bonko {
+namespace {
+
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
+
+// Stands in for the game object and the process-wide switches.
+struct FakeGame {
+    int32_t highScore = 0;
+    bool showFrameRate = false;
+    bool musicEnabled = true;
+    bool soundEnabled = true;
+    SettingsTarget target() { return {highScore, showFrameRate, musicEnabled, soundEnabled}; }
+};
+
+class Settings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+        installDir.clear();
+        tempDir.clear();
+        for (const char* d : {"opt", "opt/game", "opt/moved"})
+            ASSERT_TRUE(platform::MakeDirectory(tree_ / d));
+        ASSERT_TRUE(WriteFile(tree_ / "opt/game/bonko", ""));
+        search_ = {tree_.path(), ""};
+    }
+    void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
+
+    void Load(FakeGame& game) {
+        installDir.clear();
+        SettingsTarget target = game.target();
+        LoadSettings(target, search_);
+    }
+    void Save(FakeGame& game) { SaveSettings(game.target()); }
+
+    // The stored value, or nothing when it cannot be read.
+    std::optional<std::vector<uint8_t>> Stored(std::string_view name) {
+        platform::SettingsKey key;
+        if (!key.Open(kSettingsKey, platform::KeyAccess::Read)) return std::nullopt;
+        std::vector<uint8_t> data(1000);
+        size_t size = data.size();
+        if (!key.Read(name, data.data(), &size)) return std::nullopt;
+        data.resize(size);
+        return data;
+    }
+    std::optional<uint32_t> StoredNumber(std::string_view name) {
+        const auto data = Stored(name);
+        if (!data || data->size() != 4) return std::nullopt;
+        return uint32_t((*data)[0]) | uint32_t((*data)[1]) << 8 | uint32_t((*data)[2]) << 16 |
+               uint32_t((*data)[3]) << 24;
+    }
+    std::optional<std::string> StoredPath() {
+        const auto data = Stored("Path");
+        std::string directory;
+        if (!data || data->size() % 2 || !DecodePathValue(data->data(), data->size(), directory))
+            return std::nullopt;
+        return directory;
+    }
+    void Store(std::string_view name, uint32_t type, std::string_view bytes) {
+        platform::SettingsKey key;
+        ASSERT_TRUE(key.Create(kSettingsParentKey));
+        ASSERT_TRUE(key.Create(kSettingsKey));
+        ASSERT_TRUE(key.Write(name, type, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    }
+    void StoreNumber(std::string_view name, uint32_t value) {
+        const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+        Store(name, platform::kSettingsNumber, std::string_view(bytes, 4));
+    }
+    void StorePath(std::string_view directory) {
+        Store("Path", platform::kSettingsString, EncodePathValue(directory));
+    }
+
+    ScratchDir data_;
+    ScratchDir tree_;
+    InstallSearch search_;
+};
+
+TEST_F(Settings, FirstStartCreatesTheKeyAndWritesThePathAtOnce) {
+    FakeGame game;
+    Load(game);
+    EXPECT_EQ(installDir, tree_ / "opt/game/");
+    EXPECT_EQ(StoredPath(), tree_ / "opt/game/");
+    EXPECT_FALSE(StoredNumber("HighScore"));
+    EXPECT_EQ(game.highScore, 0);
+    EXPECT_TRUE(game.musicEnabled && game.soundEnabled && !game.showFrameRate);
+    EXPECT_FALSE(tempDir.empty());
+    platform::SettingsKey parent;
+    EXPECT_TRUE(parent.Open(kSettingsParentKey, platform::KeyAccess::Read));
+
+    Save(game);
+    EXPECT_EQ(StoredPath(), tree_ / "opt/game/");
+    EXPECT_EQ(StoredNumber("HighScore"), 0u);
+    EXPECT_EQ(StoredNumber("Flags"), 0u);
+}
+
+TEST_F(Settings, SwitchWordIsReadAndWrittenBack) {
+    struct Case {
+        uint32_t stored;
+        bool music, sound, frameRate;
+    };
+    const Case cases[] = {
+        {0, true, true, false},   {1, true, false, false}, {2, false, true, false},
+        {3, false, false, false}, {4, true, true, true},   {0xfffffff8, true, true, false},
+    };
+    for (const Case& c : cases) {
+        StoreNumber("Flags", c.stored);
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(game.musicEnabled, c.music) << c.stored;
+        EXPECT_EQ(game.soundEnabled, c.sound) << c.stored;
+        EXPECT_EQ(game.showFrameRate, c.frameRate) << c.stored;
+        game.showFrameRate = false;  // the loading sequence switches the display off again
+        Save(game);
+        EXPECT_EQ(StoredNumber("Flags"), c.stored & 3) << c.stored;
+    }
+}
+
+TEST_F(Settings, EncodeAndApplyFlags) {
+    FakeGame game;
+    SettingsTarget target = game.target();
+    EXPECT_EQ(EncodeFlags(target), 0u);
+    game.soundEnabled = false;
+    EXPECT_EQ(EncodeFlags(target), SoundOffFlag);
+    game.musicEnabled = false;
+    game.showFrameRate = true;
+    EXPECT_EQ(EncodeFlags(target), SoundOffFlag | MusicOffFlag | FrameRateFlag);
+    FakeGame fresh;
+    SettingsTarget freshTarget = fresh.target();
+    ApplyFlags(freshTarget, 0);
+    EXPECT_TRUE(fresh.musicEnabled && fresh.soundEnabled && !fresh.showFrameRate);
+    ApplyFlags(freshTarget, MusicOffFlag);
+    EXPECT_TRUE(!fresh.musicEnabled && fresh.soundEnabled);
+}
+
+TEST_F(Settings, HighScoreReadsBackAndAResetIsWritten) {
+    StorePath(tree_ / "opt/game/");
+    StoreNumber("HighScore", 1234);
+    FakeGame game;
+    Load(game);
+    EXPECT_EQ(game.highScore, 1234);
+    Save(game);
+    EXPECT_EQ(StoredNumber("HighScore"), 1234u);
+    game.highScore = 0;
+    Save(game);
+    EXPECT_EQ(StoredNumber("HighScore"), 0u);
+
+    Store("HighScore", platform::kSettingsString, "\x07");  // short data reads zero-padded
+    Load(game);
+    EXPECT_EQ(game.highScore, 7);
+}
+
+TEST_F(Settings, StoredPathComesBackWithExactlyOneSeparator) {
+    const std::string dir = tree_ / "opt/game";
+    for (const std::string& stored : {dir, dir + "//", dir + "/"}) {
+        StorePath(stored);
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(installDir, dir + "/") << stored;
+        Save(game);
+        EXPECT_EQ(StoredPath(), dir + "/") << stored;
+    }
+}
+
+TEST_F(Settings, MovedGameIsFoundAgainAndTheNewPlaceWritten) {
+    StorePath(tree_ / "opt/game/");
+    ASSERT_TRUE(platform::RenameFile(tree_ / "opt/game/bonko", tree_ / "opt/moved/bonko"));
+    FakeGame game;
+    Load(game);
+    EXPECT_EQ(installDir, tree_ / "opt/moved/");
+    Save(game);
+    EXPECT_EQ(StoredPath(), tree_ / "opt/moved/");
+
+    // A stored value that no directory encodes to reads as missing: the search decides.
+    Store("Path", platform::kSettingsString, std::string("\x00\xd8/\x00", 4));
+    Load(game);
+    EXPECT_EQ(installDir, tree_ / "opt/moved/");
+}
+
+TEST_F(Settings, PathValueRoundTripsAnyDirectoryByteForByte) {
+    const std::string cases[] = {
+        "/opt/game/",    "/home/zo\xc3\xab/",   "/srv/\xf0\x9f\x8e\xae/",   "/raw/\xff\xfe/",
+        "/cut/\xe2\x82", "/overlong/\xc0\xaf/", "/surrogate/\xed\xa0\x80/", "",
+    };
+    for (const std::string& dir : cases) {
+        const std::string value = EncodePathValue(dir);
+        std::string back;
+        ASSERT_TRUE(DecodePathValue(reinterpret_cast<const uint8_t*>(value.data()), value.size(), back))
+            << dir;
+        EXPECT_EQ(back, dir);
+    }
+    EXPECT_EQ(EncodePathValue("/\xc3\xa9"), std::string("/\x00\xe9\x00", 4));  // é is one unit
+    std::string back;
+    const uint8_t stopped[] = {'a', 0, 0, 0, 'b', 0};
+    EXPECT_TRUE(DecodePathValue(stopped, sizeof stopped, back));
+    EXPECT_EQ(back, "a");
+    const uint8_t lone[] = {'a', 0, 0x00, 0xd8};
+    EXPECT_FALSE(DecodePathValue(lone, sizeof lone, back));
+}
+
+TEST_F(Settings, WithoutAStoreTheGameStillFindsItselfAndSavesNothing) {
+    ASSERT_TRUE(WriteFile(data_ / "file", ""));
+    ::setenv("XDG_DATA_HOME", (data_ / "file").c_str(), 1);
+    FakeGame game;
+    Load(game);
+    EXPECT_EQ(installDir, tree_ / "opt/game/");
+    game.highScore = 5;
+    Save(game);
+    EXPECT_FALSE(platform::EntryExists(data_ / "file/Larkwell"));
+}
+
+TEST_F(Settings, FileCutAtEveryByteNeverLosesOrBendsAValue) {
+    StorePath(tree_ / "opt/game/");
+    StoreNumber("HighScore", 1234);
+    StoreNumber("Flags", 3);
+    const std::string full = ReadFile(platform::SettingsFilePath());
+    ASSERT_FALSE(full.empty());
+    for (size_t cut = 0; cut <= full.size(); ++cut) {
+        const std::string prefix = full.substr(0, cut);
+        ASSERT_TRUE(WriteFile(platform::SettingsFilePath(), prefix));
+        bool scoreSurvived = false, flagsSurvived = false;
+        for (const auto& key : platform::ParseSettingsFile(prefix).keys)
+            for (const auto& value : key.values) {
+                scoreSurvived |= value.name == "HighScore";
+                flagsSurvived |= value.name == "Flags";
+            }
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(installDir, tree_ / "opt/game/") << cut;
+        EXPECT_EQ(game.highScore, scoreSurvived ? 1234 : 0) << cut;
+        EXPECT_EQ(game.musicEnabled, !flagsSurvived) << cut;
+        EXPECT_EQ(game.soundEnabled, !flagsSurvived) << cut;
+        Save(game);
+        // The save writes every value again; none of them is one the file never held.
+        EXPECT_EQ(StoredPath(), tree_ / "opt/game/") << cut;
+        EXPECT_EQ(StoredNumber("HighScore"), uint32_t(game.highScore)) << cut;
+        EXPECT_EQ(StoredNumber("Flags"), flagsSurvived ? 3u : 0u) << cut;
+    }
+}
+
+}  // namespace
+}  // namespace bonko
