@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "graphics/surface.h"
 
@@ -151,60 +152,63 @@ void BlendPixel(BlendMode mode, uint8_t* d, const uint8_t* s, unsigned a) {
     P::Write(d, Channel(mode, dc.r, sc.r, a), Channel(mode, dc.g, sc.g, a), Channel(mode, dc.b, sc.b, a));
 }
 
+// The walk the blends share: refuse what cannot be drawn, draw nothing for a mode the operation
+// does not accept, otherwise blend every pixel (key pixels left out when Keyed) with the alpha
+// that alphaAt(j, i) gives for it.
+template <class P, bool Keyed, class AlphaAt>
+bool BlendWalk(const Surface& src, BlendMode mode, std::initializer_list<BlendMode> accepted, Surface* dst,
+               int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h, AlphaAt&& alphaAt) {
+    if (!CanDraw(src, dst)) return false;
+    if (std::find(accepted.begin(), accepted.end(), mode) == accepted.end()) return true;
+    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t j, int32_t i) {
+        if (Keyed && P::IsKey(src, s)) return;
+        BlendPixel<P>(mode, d, s, alphaAt(j, i));
+    });
+    return true;
+}
+
+inline unsigned NoAlpha(int32_t, int32_t) {
+    return 0;
+}
+
 template <class P>
 bool Blend(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
            int32_t w, int32_t h) {
-    if (!CanDraw(src, dst)) return false;
-    if (mode != BlendMode::Add && mode != BlendMode::Subtract && mode != BlendMode::Multiply) return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h,
-                    [mode](uint8_t* d, const uint8_t* s, int32_t, int32_t) { BlendPixel<P>(mode, d, s, 0); });
-    return true;
+    return BlendWalk<P, false>(src, mode, {BlendMode::Add, BlendMode::Subtract, BlendMode::Multiply}, dst, dx,
+                               dy, sx, sy, w, h, NoAlpha);
 }
 
 template <class P>
 bool BlendKeyed(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
                 int32_t sy, int32_t w, int32_t h) {
-    if (!CanDraw(src, dst)) return false;
-    if (mode != BlendMode::AddKeyed && mode != BlendMode::SubtractKeyed && mode != BlendMode::MultiplyKeyed)
-        return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t, int32_t) {
-        if (!P::IsKey(src, s)) BlendPixel<P>(mode, d, s, 0);
-    });
-    return true;
+    return BlendWalk<P, true>(src, mode,
+                              {BlendMode::AddKeyed, BlendMode::SubtractKeyed, BlendMode::MultiplyKeyed}, dst,
+                              dx, dy, sx, sy, w, h, NoAlpha);
 }
 
 template <class P>
 bool BlendAlpha(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
                 int32_t sy, int32_t w, int32_t h, uint8_t alpha) {
-    if (!CanDraw(src, dst)) return false;
-    if (mode != BlendMode::Alpha && mode != BlendMode::AddScaled) return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t, int32_t) {
-        BlendPixel<P>(mode, d, s, alpha);
-    });
-    return true;
+    return BlendWalk<P, false>(src, mode, {BlendMode::Alpha, BlendMode::AddScaled}, dst, dx, dy, sx, sy, w, h,
+                               [alpha](int32_t, int32_t) { return unsigned(alpha); });
 }
 
 template <class P>
 bool BlendKeyedAlpha(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
                      int32_t sy, int32_t w, int32_t h, uint8_t alpha) {
-    if (!CanDraw(src, dst)) return false;
-    if (mode != BlendMode::AlphaKeyed && mode != BlendMode::AddScaledKeyed) return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t, int32_t) {
-        if (!P::IsKey(src, s)) BlendPixel<P>(mode, d, s, alpha);
-    });
-    return true;
+    return BlendWalk<P, true>(src, mode, {BlendMode::AlphaKeyed, BlendMode::AddScaledKeyed}, dst, dx, dy, sx,
+                              sy, w, h, [alpha](int32_t, int32_t) { return unsigned(alpha); });
 }
 
 template <class P>
 bool BlendAlphaPlane(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
                      int32_t sy, int32_t w, int32_t h) {
-    if (!CanDraw(src, dst) || !src.alphaPlane) return false;
-    if (mode != BlendMode::AddAlphaPlane && mode != BlendMode::AlphaPlane) return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t j, int32_t i) {
-        const unsigned plane = src.alphaPlane[ptrdiff_t(sy + i) * src.alphaStride + sx + j];
-        BlendPixel<P>(mode, d, s, plane);
-    });
-    return true;
+    if (!src.alphaPlane) return false;
+    return BlendWalk<P, false>(
+        src, mode, {BlendMode::AddAlphaPlane, BlendMode::AlphaPlane}, dst, dx, dy, sx, sy, w, h,
+        [&src, sx, sy](int32_t j, int32_t i) {
+            return unsigned(src.alphaPlane[ptrdiff_t(sy + i) * src.alphaStride + sx + j]);
+        });
 }
 
 // P gives the channel layout; CopyP the pixel size for the copies, which do not depend on the
@@ -220,20 +224,27 @@ inline constexpr SurfaceOps kOps565 = MakeOps<Pixel565, Pixel565>();
 inline constexpr SurfaceOps kOps555 = MakeOps<Pixel555, Pixel565>();
 inline constexpr SurfaceOps kOps444 = MakeOps<Pixel444, Pixel565>();
 
-// The plain table of a format; null for values that are not formats.
-inline const SurfaceOps* OpsForFormat(PixelFormat format) {
+// The one of four tables, one per format, that belongs to `format`; null for values that are
+// not formats.
+inline const SurfaceOps* PickForFormat(PixelFormat format, const SurfaceOps& rgb888, const SurfaceOps& rgb565,
+                                       const SurfaceOps& rgb555, const SurfaceOps& rgb444) {
     switch (format) {
         case PixelFormat::Rgb888:
-            return &kOps888;
+            return &rgb888;
         case PixelFormat::Rgb565:
-            return &kOps565;
+            return &rgb565;
         case PixelFormat::Rgb555:
-            return &kOps555;
+            return &rgb555;
         case PixelFormat::Rgb444:
-            return &kOps444;
+            return &rgb444;
         default:
             return nullptr;
     }
+}
+
+// The plain table of a format; null for values that are not formats.
+inline const SurfaceOps* OpsForFormat(PixelFormat format) {
+    return PickForFormat(format, kOps888, kOps565, kOps555, kOps444);
 }
 
 }  // namespace bonko::plain
