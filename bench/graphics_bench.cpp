@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "graphics/fast_ops.h"
 #include "graphics/plain_ops.h"
 #include "graphics/surface.h"
 
@@ -31,7 +33,7 @@ void FillRandom(Surface& s, uint32_t seed) {
 // A filled disc on the key green covering half of the 70 x 70 square, shaded so that its pixels
 // differ from each other.
 void DrawDiscSprite(Surface& s) {
-    const double radius = std::sqrt(kSprite * kSprite / 2.0 / M_PI);
+    const double radius = std::sqrt(kSprite * kSprite / 2.0 / std::numbers::pi);
     for (int y = 0; y < kSprite; ++y) {
         auto* row = reinterpret_cast<uint16_t*>(s.pixels + y * s.stride);
         for (int x = 0; x < kSprite; ++x) {
@@ -92,9 +94,9 @@ Scene& TheScene() {
     return scene;
 }
 
-void SdlBlit(SDL_Surface* src) {
+bool SdlBlit(SDL_Surface* src) {
     SDL_Rect to{kSpriteX, kSpriteY, kSprite, kSprite};
-    SDL_BlitSurface(src, nullptr, TheScene().sdlBack, &to);
+    return SDL_BlitSurface(src, nullptr, TheScene().sdlBack, &to) == 0;
 }
 
 void BM_Copy_FullFrame(benchmark::State& state) {
@@ -252,13 +254,23 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
-    TheScene();
+    // The peers must really draw: every SDL2 blit succeeds and the run-length sprites are encoded.
+    Scene& scene = TheScene();
+    const bool peersWork = scene.sdlBack && SdlBlit(scene.sdlKey) && SdlBlit(scene.sdlKeyRle) &&
+                           SdlBlit(scene.sdlAlphaRle) && (scene.sdlKeyRle->flags & SDL_RLEACCEL) &&
+                           (scene.sdlAlphaRle->flags & SDL_RLEACCEL) && !(scene.sdlKey->flags & SDL_RLEACCEL);
+    if (!peersWork) {
+        std::fprintf(stderr, "graphics_bench: the SDL2 peers do not blit as set up: %s\n", SDL_GetError());
+        return 1;
+    }
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     const Exactness exact = CompareWithFormula();
-    std::printf("\nsprite: %d x %d, %d of %d pixels are the key\n", kSprite, kSprite, TheScene().keyPixels,
+    std::printf("\nvector kernels: %s\n",
+                fast::HasWideVectors() ? "wide (32 bytes, AVX2)" : "narrow (16 bytes)");
+    std::printf("sprite: %d x %d, %d of %d pixels are the key\n", kSprite, kSprite, TheScene().keyPixels,
                 kSprite * kSprite);
     std::printf(
         "EXACT BlendKeyedAlpha alpha %d: ours %d, SDL2 %d pixels differ from the formula (of %d drawn)\n",
