@@ -306,11 +306,12 @@ namespace fast {
 
 bool HasWideVectors() {
 #if BONKO_WIDE_VECTORS
-    static const bool wide = [] {
+    // __builtin_cpu_supports also asks whether the system saves the wide registers.
+    static const bool supported = [] {
         __builtin_cpu_init();  // may run before the run time has initialised the CPU model
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    return wide;
+    return supported;
 #else
     return false;
 #endif
