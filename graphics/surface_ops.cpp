@@ -17,6 +17,7 @@
 // x86 processors with AVX2 get a second set of vector kernels, built for them alone and chosen
 // when the format's table is looked up; the build itself targets the baseline processor.
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #define BONKO_WIDE_VECTORS 1
 #else
 #define BONKO_WIDE_VECTORS 0

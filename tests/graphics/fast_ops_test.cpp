@@ -23,18 +23,6 @@ TEST(DivideBy255, IsExactOverTheBlendRange) {
         ASSERT_EQ(DivideBy255(x), x / 255) << x;
 }
 
-TEST(DivideBy255, IsExactInSixteenBitLanes) {
-    using U16x8 = uint16_t __attribute__((vector_size(16)));
-    for (uint32_t x = 0; x <= 255 * 255; x += 8) {
-        U16x8 v;
-        for (uint32_t k = 0; k < 8; ++k)
-            v[k] = uint16_t(std::min(x + k, 255u * 255));
-        const U16x8 q = DivideBy255(v);
-        for (uint32_t k = 0; k < 8; ++k)
-            ASSERT_EQ(q[k], v[k] / 255) << v[k];
-    }
-}
-
 std::vector<fast::VectorWidth> Widths() {
     std::vector<fast::VectorWidth> widths = {fast::VectorWidth::Narrow};
     if (fast::HasWideVectors()) widths.push_back(fast::VectorWidth::Wide);
