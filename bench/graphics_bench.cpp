@@ -1,8 +1,10 @@
 // Speed of the drawing operations on Rgb565 data against memcpy, memset and SDL2's blitter, timed
-// in the same run; prints one RATIO line per comparison after the table.
+// in the same run: a table of the medians of the repetitions, then one RATIO line per comparison,
+// the median over the repetition rounds of ours / peer.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -209,23 +211,47 @@ Exactness CompareWithFormula() {
     return e;
 }
 
-// Keeps the medians of the repetitions, by benchmark name, besides printing the usual table.
-class MedianReporter : public benchmark::ConsoleReporter {
+// Prints the median of each benchmark's repetitions and keeps every repetition's time. With the
+// repetitions interleaved, repetition k of every benchmark runs in round k, close in time to the
+// others of that round, so the machine's slow and fast phases fall on both sides of a comparison.
+class RoundsReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> medians;
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                auto& times = rounds[run.run_name.function_name];
+                if (times.size() <= size_t(run.repetition_index)) times.resize(run.repetition_index + 1, NAN);
+                times[run.repetition_index] = run.GetAdjustedRealTime();
+            } else if (run.aggregate_name == "median") {
+                medians.push_back(run);
+            }
+        }
+        ConsoleReporter::ReportRuns(medians);
     }
-    std::map<std::string, double> medians;
+
+    // The median over the rounds of ours / peer, both timed in the same round.
+    double Ratio(const std::string& ours, const std::string& peer) const {
+        const auto a = rounds.find(ours), b = rounds.find(peer);
+        if (a == rounds.end() || b == rounds.end()) return NAN;
+        std::vector<double> ratios;
+        for (size_t k = 0; k < std::min(a->second.size(), b->second.size()); ++k)
+            if (std::isfinite(a->second[k]) && std::isfinite(b->second[k]) && b->second[k] > 0)
+                ratios.push_back(a->second[k] / b->second[k]);
+        if (ratios.empty()) return NAN;
+        std::sort(ratios.begin(), ratios.end());
+        const size_t n = ratios.size();
+        return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    }
+
+  private:
+    std::map<std::string, std::vector<double>> rounds;
 };
 
 constexpr int kRepetitions = 61;
 constexpr double kMinSeconds = 0.02;
 
-#define BONKO_BENCH(fn) \
-    BENCHMARK(fn)->Repetitions(kRepetitions)->MinTime(kMinSeconds)->ReportAggregatesOnly(true)
+#define BONKO_BENCH(fn) BENCHMARK(fn)->Repetitions(kRepetitions)->MinTime(kMinSeconds)
 BONKO_BENCH(BM_Copy_FullFrame);
 BONKO_BENCH(BM_Memcpy_FullFrame);
 BONKO_BENCH(BM_CopyKeyed_Sprite);
@@ -263,7 +289,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "graphics_bench: the SDL2 peers do not blit as set up: %s\n", SDL_GetError());
         return 1;
     }
-    MedianReporter reporter;
+    RoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
@@ -276,10 +302,7 @@ int main(int argc, char** argv) {
         "EXACT BlendKeyedAlpha alpha %d: ours %d, SDL2 %d pixels differ from the formula (of %d drawn)\n",
         kAlpha, exact.ours, exact.sdl, exact.opaque);
 
-    auto& m = reporter.medians;
-    auto ratio = [&](const char* ours, const char* peer) {
-        return m.count(ours) && m.count(peer) ? m[ours] / m[peer] : NAN;
-    };
+    auto ratio = [&](const char* ours, const char* peer) { return reporter.Ratio(ours, peer); };
     bool allPass = true;
     auto line = [&](const char* name, double r, const char* target, bool pass) {
         allPass &= pass;
