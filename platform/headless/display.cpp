@@ -84,6 +84,8 @@ void headless::Reset() {
     Allocate(d);
     SetTicks(0);
     ClearMessageBoxes();
+    ResetAudio();
+    FailThreadStart(false);
 }
 
 bool platform::OpenDisplay(WindowHandle, int) {

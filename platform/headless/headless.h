@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/wave_out.h"
 
 namespace bonko::headless {
 
@@ -61,6 +62,48 @@ void SetFrameHistoryLimit(size_t limit);
 uint32_t PixelOf(const std::vector<uint8_t>& frame, int x, int y, int bytes);
 // Byte offset of pixel (0, 0) inside the frame buffer copies.
 size_t FrameOrigin();
+
+// --- audio output ---------------------------------------------------------------------------
+// A virtual stereo 16-bit output that plays only when pulled: by RenderAudio, or by the clock
+// (while tied, every advance of the virtual clock, sleeps included, plays as many ms). Blocks of
+// several streams finish in a fixed order, and completion routines run on the rendering thread.
+// Rendering never runs ahead of a thread fed through a stream's event: before each stretch it
+// waits (in real time, up to the settle timeout) until that thread waits on the event again.
+struct AudioConfig {
+    uint32_t devices = 1;  // 0: no output device at all
+    uint32_t rate = 44100;
+};
+void ConfigureAudio(const AudioConfig& config);
+void RenderAudio(uint32_t ms);
+void RenderAudioFrames(uint32_t frames);
+void TieAudioToClock(bool tied);  // tied after Reset
+uint64_t RenderedAudioFrames();
+// Keeps the mixed output (left, right, ...) from now on; off after Reset.
+void SetAudioCapture(bool capture);
+std::vector<int16_t> CapturedAudio();
+void ClearCapturedAudio();
+void SetAudioSettleTimeout(uint32_t ms);  // 0 turns settling off; 2000 after Reset
+
+// What happened to which block, in order.
+enum class AudioEventKind { Open, Write, Done, Close };
+struct AudioEvent {
+    AudioEventKind kind;
+    int stream;                          // streams are numbered from 1 in order of opening
+    const platform::WaveHeader* header;  // null for Open and Close
+};
+std::vector<AudioEvent> AudioLog();
+void ClearAudioLog();
+size_t OpenAudioStreams();
+
+// Failure injection: the next `count` opens fail; every write is refused while set.
+void FailAudioOpens(int count);
+void FailAudioWrites(bool fail);
+// Closes every stream and restores the defaults above (part of Reset).
+void ResetAudio();
+
+// --- threads --------------------------------------------------------------------------------
+// While set, StartThread makes no thread.
+void FailThreadStart(bool fail);
 
 // Puts every headless device back into its initial state (clock 0, default display, no records).
 void Reset();

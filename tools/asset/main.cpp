@@ -10,6 +10,8 @@ namespace bonko::tool {
 int RunList(std::span<char* const> args);
 int RunExtract(std::span<char* const> args);
 int RunDecode(std::span<char* const> args);  // decode.cpp
+int RunSheets(std::span<char* const> args);  // sheets.cpp
+int RunCheck(std::span<char* const> args);   // check.cpp
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr Command kCommands[] = {
     {"list", "ARCHIVE", RunList},
     {"extract", "ARCHIVE NAME OUT", RunExtract},
     {"decode", "IN.bmp OUT.ppm [--format rgb888|rgb565|rgb555|rgb444]", RunDecode},
+    {"check", "GAMEDIR", RunCheck},
+    {"sheets", "GAMEDIR OUTDIR", RunSheets},
 };
 
 int Usage(FILE* out) {

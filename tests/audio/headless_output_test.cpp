@@ -1,0 +1,104 @@
+// The headless output itself: its driver for the rule tests, conversion, devices, the clock.
+#include <gtest/gtest.h>
+
+#include "audio_fixture.h"
+#include "backend_driver.h"
+#include "platform/clock.h"
+#include "platform/wave_out.h"
+
+namespace bonko {
+
+// The rule tests signal events nobody waits on; settling would only stall them.
+void testing::UseTestBackend() {
+    headless::Reset();
+    headless::SetAudioSettleTimeout(0);
+}
+
+bool testing::PlayUntil(const std::function<bool()>& done, uint32_t maxMs) {
+    for (uint32_t t = 0; t < maxMs; t += 10) {
+        if (done()) return true;
+        headless::RenderAudio(10);
+    }
+    return done();
+}
+
+namespace {
+
+using namespace platform;
+
+void Ignore(WaveOutHandle, uintptr_t, WaveHeader*) {}
+
+class HeadlessOutputTest : public testing::HeadlessAudioTest {
+  protected:
+    // Opens a stream and queues `clip` on it.
+    WaveOutHandle Start(SoundClip& clip, WaveHeader& h) {
+        WaveOutHandle s = nullptr;
+        EXPECT_EQ(WaveOutOpen(&s, clip.format, &Ignore, 0), WaveResult::Ok);
+        h.data = clip.samples;
+        h.length = clip.length;
+        WaveOutPrepareHeader(s, &h);
+        EXPECT_EQ(WaveOutWrite(s, &h), WaveResult::Ok);
+        return s;
+    }
+};
+
+TEST_F(HeadlessOutputTest, MonoAtHalfTheRatePlaysEachSampleTwiceOnBothChannels) {
+    SoundClip clip;
+    testing::FillClip(clip, 1, 22050, 100);
+    WaveHeader h;
+    Start(clip, h);
+    headless::RenderAudioFrames(199);
+    EXPECT_FALSE(h.flags.load() & kHeaderDone) << "the last sample is still to play";
+    headless::RenderAudioFrames(1);
+    EXPECT_TRUE(h.flags.load() & kHeaderDone);
+    const auto out = headless::CapturedAudio();
+    ASSERT_EQ(out.size(), 400u);
+    for (uint32_t i = 0; i < 200; ++i) {
+        EXPECT_EQ(out[2 * i], testing::SampleAt(i / 2, 0)) << i;
+        EXPECT_EQ(out[2 * i + 1], testing::SampleAt(i / 2, 0)) << i;
+    }
+}
+
+TEST_F(HeadlessOutputTest, AFasterSourceSkipsSamplesAndFinishesOnTime) {
+    headless::ConfigureAudio({.rate = 22050});
+    SoundClip clip;
+    testing::FillClip(clip, 2, 44100, 1000);
+    WaveHeader h;
+    Start(clip, h);
+    headless::RenderAudioFrames(500);
+    EXPECT_TRUE(h.flags.load() & kHeaderDone);
+    const auto out = headless::CapturedAudio();
+    for (uint32_t i : {0u, 1u, 250u, 499u})
+        EXPECT_EQ(out[2 * i + 1], testing::SampleAt(2 * i, 1)) << i;
+}
+
+TEST_F(HeadlessOutputTest, ZeroDevicesRefuseEveryStream) {
+    headless::ConfigureAudio({.devices = 0});
+    EXPECT_EQ(WaveOutDeviceCount(), 0u);
+    WaveOutHandle s = nullptr;
+    EXPECT_EQ(WaveOutOpen(&s, PcmFormat(1, 16, 22050), &Ignore, 0), WaveResult::NoDevice);
+}
+
+TEST_F(HeadlessOutputTest, WhileTiedToTheClockSleepingPlaysAsLong) {
+    SoundClip clip;
+    testing::FillClip(clip, 2, 44100, 44100);
+    WaveHeader h;
+    Start(clip, h);
+    platform::Sleep(250);
+    headless::AdvanceTicks(250);
+    EXPECT_EQ(headless::RenderedAudioFrames(), 22050u);
+    headless::TieAudioToClock(false);
+    platform::Sleep(500);
+    EXPECT_EQ(headless::RenderedAudioFrames(), 22050u);
+    EXPECT_FALSE(h.flags.load() & kHeaderDone);
+}
+
+TEST_F(HeadlessOutputTest, MillisecondsThatDoNotDivideTheRateAddUpExactly) {
+    headless::ConfigureAudio({.rate = 22050});
+    for (int i = 0; i < 1000; ++i)
+        headless::RenderAudio(1);
+    EXPECT_EQ(headless::RenderedAudioFrames(), 22050u);
+}
+
+}  // namespace
+}  // namespace bonko

@@ -1,0 +1,226 @@
+// bonko-asset check DIR: verifies a game directory with the game's own readers. Every member the
+// game asks for is present in the right archive and decodes, pictures lie within their size
+// bounds, no opaque pixel packs to its picture's key in any of the four formats, every clip is
+// mono 16-bit 22 050 Hz, and the music decodes and lasts long enough. One line per problem on
+// stdout; exit status 1 when there is any.
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/resource_archive.h"
+#include "audio/ogg.h"
+#include "graphics/surface.h"
+#include "tools/asset/art_table.h"
+#include "tools/asset/command.h"
+
+namespace bonko::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Problems {
+  public:
+    void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char line[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        std::printf("%s\n", line);
+        ++count_;
+    }
+    int count() const { return count_; }
+
+  private:
+    int count_ = 0;
+};
+
+// Names of the members in central-directory order.
+std::vector<std::string> MemberNames(ResourceArchive& archive) {
+    std::vector<std::string> names;
+    if (!archive.GetEntry(-1)) return names;
+    const int32_t count = archive.entry().index;
+    for (int32_t i = 0; i < count; ++i)
+        if (archive.GetEntry(i)) names.push_back(archive.entry().name);
+    return names;
+}
+
+const char* FormatName(PixelFormat f) {
+    switch (f) {
+        case PixelFormat::Rgb888:
+            return "Rgb888";
+        case PixelFormat::Rgb565:
+            return "Rgb565";
+        case PixelFormat::Rgb555:
+            return "Rgb555";
+        case PixelFormat::Rgb444:
+            return "Rgb444";
+    }
+    return "?";
+}
+
+uint16_t Pixel16(const Surface& s, int x, int y) {
+    const uint8_t* p = s.pixels + size_t(y) * size_t(s.stride) + size_t(x) * 2;
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+void CheckPicture(ResourceArchive& archive, const ArtMember& m, Problems& problems) {
+    const std::string name(m.name);
+    if (archive.Find(name) < 0) {
+        problems.Add("Art.dat: %s is missing", name.c_str());
+        return;
+    }
+    constexpr PixelFormat kFormats[] = {PixelFormat::Rgb888, PixelFormat::Rgb565, PixelFormat::Rgb555,
+                                        PixelFormat::Rgb444};
+    Surface surfaces[4];
+    for (int f = 0; f < 4; ++f)
+        if (!LoadBmpFromArchive(surfaces[f], &archive, name, kFormats[f])) {
+            problems.Add("Art.dat: %s does not decode (%s)", name.c_str(), FormatName(kFormats[f]));
+            return;
+        }
+    const Surface& exact = surfaces[0];
+    if (exact.width < m.minWidth || exact.width > m.maxWidth || exact.height < m.minHeight ||
+        exact.height > m.maxHeight)
+        problems.Add("Art.dat: %s is %d x %d, outside %d..%d x %d..%d", name.c_str(), exact.width,
+                     exact.height, m.minWidth, m.maxWidth, m.minHeight, m.maxHeight);
+    if (!m.key) return;
+    auto isKey = [&](int x, int y) {
+        const uint8_t* p = exact.pixels + size_t(y) * size_t(exact.stride) + size_t(x) * 3;
+        return p[0] == m.key->b && p[1] == m.key->g && p[2] == m.key->r;
+    };
+    if (m.solidRadius > 0) {
+        int holes = 0;
+        const double cx = exact.width / 2.0, cy = exact.height / 2.0;
+        for (int y = 0; y < exact.height; ++y)
+            for (int x = 0; x < exact.width; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                holes += dx * dx + dy * dy <= double(m.solidRadius) * m.solidRadius && isKey(x, y);
+            }
+        if (holes)
+            problems.Add("Art.dat: %s has %d key-coloured pixels inside its face", name.c_str(), holes);
+    }
+    // A pixel is transparent when the file holds the key exactly; every other one must stay
+    // visible after packing.
+    for (int f = 1; f < 4; ++f) {
+        Surface& packed = surfaces[f];
+        SetKeyColour(packed, m.key->r, m.key->g, m.key->b);
+        int lost = 0;
+        for (int y = 0; y < exact.height; ++y)
+            for (int x = 0; x < exact.width; ++x)
+                lost += !isKey(x, y) && Pixel16(packed, x, y) == packed.keyPacked;
+        if (lost)
+            problems.Add("Art.dat: %s has %d opaque pixels that pack to its key in %s", name.c_str(), lost,
+                         FormatName(kFormats[f]));
+    }
+}
+
+void CheckArt(const fs::path& dir, Problems& problems) {
+    ResourceArchive archive;
+    if (!archive.Open((dir / "Art.dat").string())) {
+        problems.Add("Art.dat: cannot be opened as an archive");
+        return;
+    }
+    for (const std::string& name : MemberNames(archive))
+        if (!FindArtMember(name)) problems.Add("Art.dat: %s is not a member the game reads", name.c_str());
+    for (const ArtMember& m : ArtMembers())
+        CheckPicture(archive, m, problems);
+    archive.Close();
+}
+
+// Decodes the file and reports what the clip holds; false (with a problem) when it does not decode.
+bool Decode(const std::string& path, const std::string& label, SoundClip& clip, Problems& problems) {
+    if (DecodeOgg(clip, path) && clip.loaded) return true;
+    problems.Add("%s does not decode as Ogg Vorbis", label.c_str());
+    return false;
+}
+
+void CheckSounds(const fs::path& dir, Problems& problems) {
+    ResourceArchive archive;
+    if (!archive.Open((dir / "Sounds.dat").string())) {
+        problems.Add("Sounds.dat: cannot be opened as an archive");
+        return;
+    }
+    const auto members = SoundMembers();
+    for (const std::string& name : MemberNames(archive)) {
+        bool known = false;
+        for (std::string_view m : members)
+            known |= m == name;
+        if (!known) problems.Add("Sounds.dat: %s is not a member the game reads", name.c_str());
+    }
+    std::string scratch = (fs::temp_directory_path() / "bonko-check-XXXXXX").string();
+    if (!mkdtemp(scratch.data())) {
+        problems.Add("Sounds.dat: no temporary directory to decode the clips in");
+        archive.Close();
+        return;
+    }
+    for (std::string_view m : members) {
+        const std::string name(m), label = "Sounds.dat: " + name;
+        const int32_t index = archive.Find(name);
+        if (index < 0) {
+            problems.Add("Sounds.dat: %s is missing", name.c_str());
+            continue;
+        }
+        const std::string path = (fs::path(scratch) / name).string();
+        SoundClip clip;
+        if (!archive.ExtractToFile(path, index)) {
+            problems.Add("Sounds.dat: %s cannot be extracted", name.c_str());
+        } else if (Decode(path, label, clip, problems)) {
+            const AudioFormat& f = clip.format;
+            if (f.channels != 1 || f.samplesPerSec != 22050 || f.bitsPerSample != 16)
+                problems.Add(
+                    "Sounds.dat: %s is %u channels, %u Hz, %u bits; the voices play mono 16-bit 22050 Hz",
+                    name.c_str(), unsigned(f.channels), unsigned(f.samplesPerSec), unsigned(f.bitsPerSample));
+            if (clip.length == 0) problems.Add("Sounds.dat: %s holds no sound", name.c_str());
+        }
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    archive.Close();
+}
+
+void CheckMusic(const fs::path& dir, Problems& problems) {
+    const fs::path path = dir / kMusicPath;
+    const std::string label(kMusicPath);
+    if (!fs::exists(path)) {
+        problems.Add("%s is missing", label.c_str());
+        return;
+    }
+    SoundClip clip;
+    if (!Decode(path.string(), label, clip, problems)) return;
+    const AudioFormat& f = clip.format;
+    if ((f.channels != 1 && f.channels != 2) || (f.samplesPerSec != 44100 && f.samplesPerSec != 22050) ||
+        f.bitsPerSample != 16) {
+        problems.Add("%s is %u channels at %u Hz; mono or stereo at 44100 or 22050 Hz is played",
+                     label.c_str(), unsigned(f.channels), unsigned(f.samplesPerSec));
+        return;
+    }
+    const double seconds = double(clip.length) / (double(f.samplesPerSec) * f.channels * 2);
+    if (seconds < kMinimumMusicSeconds)
+        problems.Add("%s lasts %.2f s, less than %d s", label.c_str(), seconds, kMinimumMusicSeconds);
+}
+
+}  // namespace
+
+int RunCheck(std::span<char* const> args) {
+    if (args.size() != 1) return UsageError("check");
+    const fs::path dir = args[0];
+    Problems problems;
+    CheckArt(dir, problems);
+    CheckSounds(dir, problems);
+    CheckMusic(dir, problems);
+    if (problems.count()) {
+        std::fprintf(stderr, "check: %d problems in %s\n", problems.count(), dir.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "check: %s is complete: %zu pictures, %zu clips and the music\n", dir.c_str(),
+                 ArtMembers().size(), SoundMembers().size());
+    return 0;
+}
+
+}  // namespace bonko::tool
