@@ -1,203 +1,340 @@
-// The nine drawing operations for each pixel format, walked pixel by pixel.
-#include <algorithm>
-#include <cstring>
+// The drawing operations installed on surfaces: two-pixel word paths for the 16-bit copies and
+// fills, vector forms of the keyed copy and of the fading-sprite blend (vector_kernels.inc), and
+// the plain walk of plain_ops.h for everything else.
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <initializer_list>
+#include <utility>
+
+#include "graphics/divide255.h"
+#include "graphics/fast_ops.h"
+#include "graphics/plain_ops.h"
 #include "graphics/surface.h"
+
+// x86 processors with AVX2 get a second set of vector kernels, built for them alone and chosen
+// when the format's table is looked up; the build itself targets the baseline processor.
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define BONKO_WIDE_VECTORS 1
+#else
+#define BONKO_WIDE_VECTORS 0
+#endif
+
+#define BONKO_INLINE [[gnu::always_inline]] inline
 
 namespace bonko {
 namespace {
 
-// Access to one pixel of a format: read its channels, write channels back, compare with the key.
+using plain::PixelAt;
+
+// Pixels are reached through memcpy: surface buffers are plain bytes, and a 16-bit display
+// surface may start at any even address.
+uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+void Store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+void Store16(uint8_t* p, uint16_t v) {
+    std::memcpy(p, &v, 2);
+}
+
+// True when the n bytes at `to` begin inside the n bytes at `from`: a forward walk then reads
+// pixels it has already written, and only a walk in the pixels' own order gives that result.
+bool WritesAhead(const uint8_t* from, const uint8_t* to, size_t n) {
+    const uintptr_t f = uintptr_t(from), t = uintptr_t(to);
+    return t > f && t - f < n;
+}
+
+// How the pixels of a 16-bit row are walked: in 32-bit words of two pixels from the row start,
+// in words after a first single pixel (row start 2 bytes past a 4-byte boundary), or one by one.
+enum class RowPath { Words, SingleThenWords, Pixels };
+
+RowPath PathFor(uintptr_t address) {
+    switch (address & 3) {
+        case 0:
+            return RowPath::Words;
+        case 2:
+            return RowPath::SingleThenWords;
+        default:
+            return RowPath::Pixels;
+    }
+}
+
+// A copy walks in words only when source and destination rows stay aligned alike on every row:
+// both strides multiples of 4 and both row starts at the same offset from a 4-byte boundary.
+RowPath CopyPath(const uint8_t* s, const uint8_t* d, int32_t sStride, int32_t dStride) {
+    if ((sStride & 3) != 0 || (dStride & 3) != 0) return RowPath::Pixels;
+    const uintptr_t sa = uintptr_t(s) & 3, da = uintptr_t(d) & 3;
+    return sa == da ? PathFor(sa) : RowPath::Pixels;
+}
+
+// The parts of a row of w pixels on a path: a single first pixel (row start 2 bytes past a
+// boundary), then words, then a single last pixel when one is left; or only single pixels.
+struct RowSplit {
+    bool pixelsOnly = false;
+    bool first = false;
+    int32_t words = 0;
+    bool last = false;
+};
+
+constexpr RowSplit SplitRow(RowPath path, int32_t w) {
+    RowSplit split;
+    if (path == RowPath::Pixels) {
+        split.pixelsOnly = true;
+        return split;
+    }
+    split.first = path == RowPath::SingleThenWords && w > 0;
+    const int32_t rest = w - (split.first ? 1 : 0);
+    split.words = rest / 2;
+    split.last = rest % 2 != 0;
+    return split;
+}
+
+// Walks exactly w pixels of a row in order: pixel(j) for a single pixel j, words(j, n) for the
+// n words that hold pixels j ... j + 2n - 1.
+template <class WordsFn, class PixelFn>
+BONKO_INLINE void WalkRow16(const RowSplit& split, int32_t w, WordsFn&& words, PixelFn&& pixel) {
+    if (split.pixelsOnly) {
+        for (int32_t j = 0; j < w; ++j)
+            pixel(j);
+        return;
+    }
+    if (split.first) pixel(0);
+    if (split.words > 0) words(split.first ? 1 : 0, split.words);
+    if (split.last) pixel(w - 1);
+}
+
+// A rectangle whose rows follow each other without a gap in every surface it touches is one
+// long row: same pixels, same order, far fewer row starts (full frames). w and h are positive.
+void MergeRows(int32_t& w, int32_t& h, std::initializer_list<int32_t> strides) {
+    if (h == 1 || int64_t(w) * h > INT32_MAX) return;
+    for (int32_t stride : strides)
+        if (int64_t(w) * 2 != stride) return;
+    w *= h;
+    h = 1;
+}
+
+// The rows of a copy or blend between two 16-bit surfaces, taken from the surfaces once: stores
+// through pixel pointers may alias any object, so the loops re-read nothing from a Surface.
+struct Rows16 {
+    const uint8_t* src;  // first source row
+    uint8_t* dst;        // first destination row
+    ptrdiff_t srcStride, dstStride;
+    int32_t w, h;
+    bool shareMemory;  // some source row and some destination row may overlap
+
+    const uint8_t* SrcRow(int32_t i) const { return src + i * srcStride; }
+    uint8_t* DstRow(int32_t i) const { return dst + i * dstStride; }
+};
+
+// [lowest, highest) byte address of a rectangle's rows.
+std::pair<uintptr_t, uintptr_t> Span(const uint8_t* first, ptrdiff_t stride, int32_t h, int32_t w) {
+    const uintptr_t a = uintptr_t(first), b = a + uintptr_t((h - 1) * stride);
+    return {std::min(a, b), std::max(a, b) + uintptr_t(w) * 2};
+}
+
+// w and h are positive.
+Rows16 RowsOf(const Surface& src, Surface& dst, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
+              int32_t h) {
+    Rows16 r{PixelAt(src, sx, sy, 2), PixelAt(dst, dx, dy, 2), src.stride, dst.stride, w, h, false};
+    MergeRows(r.w, r.h, {src.stride, dst.stride});
+    const auto s = Span(r.src, r.srcStride, r.h, r.w), d = Span(r.dst, r.dstStride, r.h, r.w);
+    r.shareMemory = s.first < d.second && d.first < s.second;
+    return r;
+}
+
+// ---- Copy
+
+bool Copy16(const Surface& src, Surface* dst, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
+            int32_t h) {
+    if (!plain::CanDraw(src, dst)) return false;
+    if (w <= 0 || h <= 0) return true;
+    const Rows16 r = RowsOf(src, *dst, dx, dy, sx, sy, w, h);
+    const RowSplit split = SplitRow(CopyPath(r.src, r.dst, src.stride, dst->stride), r.w);
+    for (int32_t i = 0; i < r.h; ++i) {
+        const uint8_t* s = r.SrcRow(i);
+        uint8_t* d = r.DstRow(i);
+        WalkRow16(
+            split, r.w,
+            [&](int32_t j, int32_t n) {
+                const uint8_t* from = s + 2 * j;
+                uint8_t* to = d + 2 * j;
+                const size_t bytes = size_t(n) * 4;
+                if (!r.shareMemory) {
+                    std::memcpy(to, from, bytes);
+                } else if (!WritesAhead(from, to, bytes)) {
+                    std::memmove(to, from, bytes);  // the same as copying the words forward
+                } else {
+                    // The destination starts inside the source run: each word must see the
+                    // words written before it, as the walk in pixel order does.
+                    for (int32_t k = 0; k < n; ++k)
+                        Store32(to + 4 * k, Load32(from + 4 * k));
+                }
+            },
+            [&](int32_t j) { std::memcpy(d + 2 * j, s + 2 * j, 2); });
+    }
+    return true;
+}
+
+// ---- CopyKeyed
+
+struct Keys16 {
+    uint16_t key;
+    uint32_t pair, high, low;
+};
+
+// One word of a keyed copy, as the key words decide: both pixels key (key pair), only the lower
+// pixel drawn (upper half is the key: key high), only the upper drawn (key low), or both.
+BONKO_INLINE void CopyKeyedWord(const uint8_t* from, uint8_t* to, const Keys16& k) {
+    const uint32_t word = Load32(from);
+    if (word == k.pair) return;
+    if ((word & 0xFFFF0000u) == k.high) {
+        Store16(to, uint16_t(word));
+    } else if ((word & 0x0000FFFFu) == k.low) {
+        Store16(to + 2, uint16_t(word >> 16));
+    } else {
+        Store32(to, word);
+    }
+}
+
+inline void CopyKeyedPixel(const uint8_t* from, uint8_t* to, uint16_t key) {
+    if (plain::Pixel565::Load(from) != key) std::memcpy(to, from, 2);
+}
+
+// ---- FillRect
+
+// Writes n copies of a 32-bit word from a 4-byte aligned address. wmemset is the C library's
+// word fill, tuned like its memset; a plain store loop reaches only about two thirds of that
+// speed on large fills.
+static_assert(sizeof(wchar_t) == 4, "the word fill relies on 32-bit wide characters");
+void StoreWords(uint8_t* to, uint32_t word, int32_t n) {
+    std::wmemset(reinterpret_cast<wchar_t*>(to), wchar_t(word), size_t(n));
+}
+
 template <PixelFormat F>
-struct Pixel16 {
-    static constexpr int kBytes = 2;
-    static uint16_t Load(const uint8_t* p) {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
+bool FillRect16(Surface& s, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
+    if (!s.pixels) return false;
+    if (w <= 0 || h <= 0) return true;
+    uint8_t* first = PixelAt(s, x, y, 2);
+    const ptrdiff_t stride = s.stride;
+    MergeRows(w, h, {s.stride});
+    const uint16_t colour = Pack16(F, r, g, b);
+    const uint32_t pair = uint32_t(colour) * 0x10001u;
+    for (int32_t i = 0; i < h; ++i) {
+        uint8_t* d = first + i * stride;
+        // The stride need not be a multiple of 4, so each row finds its own alignment.
+        WalkRow16(
+            SplitRow(PathFor(uintptr_t(d)), w), w,
+            [&](int32_t j, int32_t n) { StoreWords(d + 2 * j, pair, n); },
+            [&](int32_t j) { Store16(d + 2 * j, colour); });
     }
-    static void Store(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-    static Rgb Read(const uint8_t* p) { return Unpack16(F, Load(p)); }
-    static void Write(uint8_t* p, unsigned r, unsigned g, unsigned b) { Store(p, Pack16(F, r, g, b)); }
-    static bool IsKey(const Surface& s, const uint8_t* p) { return Load(p) == s.keyPacked; }
-    static void CopyPixel(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 2); }
+    return true;
+}
+
+// ---- BlendKeyedAlpha, mode AlphaKeyed
+
+// Field positions of a 16-bit format. Working on the fields directly gives the same result as
+// unpacking to 8 bits, blending and packing back: with c = f << k, floor((c_d (255 - a) + c_s a)
+// / 255) >> k equals floor((f_d (255 - a) + f_s a) / 255).
+struct Layout565 {
+    static constexpr int kRedShift = 11, kGreenShift = 5;
+    static constexpr uint16_t kRedMask = 0x1F, kGreenMask = 0x3F, kBlueMask = 0x1F;
+};
+struct Layout555 {
+    static constexpr int kRedShift = 10, kGreenShift = 5;
+    static constexpr uint16_t kRedMask = 0x1F, kGreenMask = 0x1F, kBlueMask = 0x1F;
+};
+struct Layout444 {
+    static constexpr int kRedShift = 8, kGreenShift = 4;
+    static constexpr uint16_t kRedMask = 0x0F, kGreenMask = 0x0F, kBlueMask = 0x0F;
 };
 
-struct Pixel888 {
-    static constexpr int kBytes = 3;
-    static Rgb Read(const uint8_t* p) { return {p[2], p[1], p[0]}; }
-    static void Write(uint8_t* p, unsigned r, unsigned g, unsigned b) {
-        p[0] = uint8_t(b);
-        p[1] = uint8_t(g);
-        p[2] = uint8_t(r);
-    }
-    static bool IsKey(const Surface& s, const uint8_t* p) {
-        return p[0] == s.keyBlue && p[1] == s.keyGreen && p[2] == s.keyRed;
-    }
-    static void CopyPixel(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 3); }
-};
-
-// Calls f(dstPixel, srcPixel, j, i) for every pixel of a w x h rectangle.
-template <class P, class F>
-void ForEachPixel(const Surface& src, Surface& dst, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
-                  int32_t h, F&& f) {
-    if (w <= 0 || h <= 0) return;
-    for (int32_t i = 0; i < h; ++i) {
-        const uint8_t* s = src.pixels + ptrdiff_t(sy + i) * src.stride + ptrdiff_t(sx) * P::kBytes;
-        uint8_t* d = dst.pixels + ptrdiff_t(dy + i) * dst.stride + ptrdiff_t(dx) * P::kBytes;
-        for (int32_t j = 0; j < w; ++j, s += P::kBytes, d += P::kBytes) f(d, s, j, i);
-    }
-}
-
-template <class P>
-bool Copy(const Surface& src, Surface* dst, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
-          int32_t h) {
-    if (!dst) return false;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h,
-                    [](uint8_t* d, const uint8_t* s, int32_t, int32_t) { P::CopyPixel(d, s); });
-    return true;
-}
-
-template <class P>
-bool CopyKeyed(const Surface& src, Surface* dst, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
-               int32_t h) {
-    if (!dst) return false;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&src](uint8_t* d, const uint8_t* s, int32_t, int32_t) {
-        if (!P::IsKey(src, s)) P::CopyPixel(d, s);
-    });
-    return true;
-}
-
-template <class P, class F>
-void ForEachRectPixel(Surface& s, int32_t x, int32_t y, int32_t w, int32_t h, F&& f) {
-    if (w <= 0 || h <= 0) return;
-    for (int32_t i = 0; i < h; ++i) {
-        uint8_t* p = s.pixels + ptrdiff_t(y + i) * s.stride + ptrdiff_t(x) * P::kBytes;
-        for (int32_t j = 0; j < w; ++j, p += P::kBytes) f(p);
-    }
-}
-
-template <class P>
-bool FillRect(Surface& s, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
-    if (!s.pixels) return false;
-    ForEachRectPixel<P>(s, x, y, w, h, [&](uint8_t* p) { P::Write(p, r, g, b); });
-    return true;
-}
-
-template <class P>
-bool TintRect(Surface& s, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b,
-              uint8_t alpha) {
-    if (!s.pixels) return false;
+bool BlendKeyedAlpha888(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
+                        int32_t sy, int32_t w, int32_t h, uint8_t alpha) {
+    using P = plain::Pixel888;
+    if (mode != BlendMode::AlphaKeyed)
+        return plain::BlendKeyedAlpha<P>(src, mode, dst, dx, dy, sx, sy, w, h, alpha);
+    if (!plain::CanDraw(src, dst)) return false;
     const unsigned a = alpha, na = 255u - alpha;
-    ForEachRectPixel<P>(s, x, y, w, h, [&](uint8_t* p) {
-        const Rgb c = P::Read(p);
-        P::Write(p, (r * a + c.r * na) / 255, (g * a + c.g * na) / 255, (b * a + c.b * na) / 255);
-    });
+    plain::ForEachPixel<P>(
+        src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t, int32_t) {
+            if (P::IsKey(src, s)) return;
+            // All six bytes are read before any is written, as the plain walk does.
+            const unsigned s0 = s[0], s1 = s[1], s2 = s[2], d0 = d[0], d1 = d[1], d2 = d[2];
+            d[0] = uint8_t(DivideBy255(d0 * na + s0 * a));
+            d[1] = uint8_t(DivideBy255(d1 * na + s1 * a));
+            d[2] = uint8_t(DivideBy255(d2 * na + s2 * a));
+        });
     return true;
 }
 
-// The per-channel formulas of the blend modes; a and A are the constant and plane alphas.
-unsigned Channel(BlendMode mode, unsigned d, unsigned s, unsigned a) {
-    switch (mode) {
-        case BlendMode::Add:
-        case BlendMode::AddKeyed: return std::min(d + s, 255u);
-        case BlendMode::Subtract:
-        case BlendMode::SubtractKeyed: return d > s ? d - s : 0;
-        case BlendMode::Multiply:
-        case BlendMode::MultiplyKeyed: return d * s / 255;
-        case BlendMode::Alpha:
-        case BlendMode::AlphaKeyed: return (d * (255 - a) + s * a) / 255;
-        case BlendMode::AddAlphaPlane:
-        case BlendMode::AddScaled:
-        case BlendMode::AddScaledKeyed: return std::min(d + s * a / 255, 255u);
-        case BlendMode::AlphaPlane: return (s * a + d * (255 - a)) / 255;
-    }
-    return d;
+constexpr SurfaceOps Fast888() {
+    SurfaceOps ops = plain::kOps888;
+    ops.BlendKeyedAlpha = BlendKeyedAlpha888;
+    return ops;
 }
+constexpr SurfaceOps kOps888 = Fast888();
 
-template <class P>
-void BlendPixel(BlendMode mode, uint8_t* d, const uint8_t* s, unsigned a) {
-    const Rgb dc = P::Read(d), sc = P::Read(s);
-    P::Write(d, Channel(mode, dc.r, sc.r, a), Channel(mode, dc.g, sc.g, a), Channel(mode, dc.b, sc.b, a));
-}
+namespace narrow {
+using Vec = uint16_t __attribute__((vector_size(16)));
+#define BONKO_KERNEL_TARGET
+#define BONKO_KERNEL_WIDE 0
+#include "graphics/vector_kernels.inc"
+#undef BONKO_KERNEL_TARGET
+#undef BONKO_KERNEL_WIDE
+}  // namespace narrow
 
-template <class P>
-bool Blend(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
-           int32_t w, int32_t h) {
-    if (!dst) return false;
-    if (mode != BlendMode::Add && mode != BlendMode::Subtract && mode != BlendMode::Multiply) return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h,
-                    [mode](uint8_t* d, const uint8_t* s, int32_t, int32_t) { BlendPixel<P>(mode, d, s, 0); });
-    return true;
-}
-
-template <class P>
-bool BlendKeyed(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
-                int32_t sy, int32_t w, int32_t h) {
-    if (!dst) return false;
-    if (mode != BlendMode::AddKeyed && mode != BlendMode::SubtractKeyed && mode != BlendMode::MultiplyKeyed)
-        return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t, int32_t) {
-        if (!P::IsKey(src, s)) BlendPixel<P>(mode, d, s, 0);
-    });
-    return true;
-}
-
-template <class P>
-bool BlendAlpha(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
-                int32_t sy, int32_t w, int32_t h, uint8_t alpha) {
-    if (!dst) return false;
-    if (mode != BlendMode::Alpha && mode != BlendMode::AddScaled) return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h,
-                    [&](uint8_t* d, const uint8_t* s, int32_t, int32_t) { BlendPixel<P>(mode, d, s, alpha); });
-    return true;
-}
-
-template <class P>
-bool BlendKeyedAlpha(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
-                     int32_t sy, int32_t w, int32_t h, uint8_t alpha) {
-    if (!dst) return false;
-    if (mode != BlendMode::AlphaKeyed && mode != BlendMode::AddScaledKeyed) return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t, int32_t) {
-        if (!P::IsKey(src, s)) BlendPixel<P>(mode, d, s, alpha);
-    });
-    return true;
-}
-
-template <class P>
-bool BlendAlphaPlane(const Surface& src, BlendMode mode, Surface* dst, int32_t dx, int32_t dy, int32_t sx,
-                     int32_t sy, int32_t w, int32_t h) {
-    if (!dst || !src.alphaPlane) return false;
-    if (mode != BlendMode::AddAlphaPlane && mode != BlendMode::AlphaPlane) return true;
-    ForEachPixel<P>(src, *dst, dx, dy, sx, sy, w, h, [&](uint8_t* d, const uint8_t* s, int32_t j, int32_t i) {
-        const unsigned plane = src.alphaPlane[ptrdiff_t(sy + i) * src.alphaStride + sx + j];
-        BlendPixel<P>(mode, d, s, plane);
-    });
-    return true;
-}
-
-template <class P, class CopyP>
-constexpr SurfaceOps MakeOps() {
-    return {Copy<CopyP>,          CopyKeyed<CopyP>,  FillRect<P>,       TintRect<P>,        Blend<P>,
-            BlendAlpha<P>,        BlendAlphaPlane<P>, BlendKeyed<P>,     BlendKeyedAlpha<P>};
-}
-
-// The 16-bit copies do not depend on the bit layout, so the three 16-bit formats share 5-6-5's.
-constexpr SurfaceOps kOps888 = MakeOps<Pixel888, Pixel888>();
-constexpr SurfaceOps kOps565 = MakeOps<Pixel16<PixelFormat::Rgb565>, Pixel16<PixelFormat::Rgb565>>();
-constexpr SurfaceOps kOps555 = MakeOps<Pixel16<PixelFormat::Rgb555>, Pixel16<PixelFormat::Rgb565>>();
-constexpr SurfaceOps kOps444 = MakeOps<Pixel16<PixelFormat::Rgb444>, Pixel16<PixelFormat::Rgb565>>();
+#if BONKO_WIDE_VECTORS
+namespace wide {
+using Vec = uint16_t __attribute__((vector_size(32)));
+#define BONKO_KERNEL_TARGET [[gnu::target("avx2")]]
+#define BONKO_KERNEL_WIDE 1
+#include "graphics/vector_kernels.inc"
+#undef BONKO_KERNEL_TARGET
+#undef BONKO_KERNEL_WIDE
+}  // namespace wide
+#endif
 
 }  // namespace
 
-const SurfaceOps* OpsForFormat(PixelFormat format) {
-    switch (format) {
-        case PixelFormat::Rgb888: return &kOps888;
-        case PixelFormat::Rgb565: return &kOps565;
-        case PixelFormat::Rgb555: return &kOps555;
-        case PixelFormat::Rgb444: return &kOps444;
-        default: return nullptr;
+namespace fast {
+
+bool HasWideVectors() {
+#if BONKO_WIDE_VECTORS
+    // __builtin_cpu_supports also asks whether the system saves the wide registers.
+    static const bool supported = [] {
+        __builtin_cpu_init();  // may run before the run time has initialised the CPU model
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported;
+#else
+    return false;
+#endif
+}
+
+const SurfaceOps* OpsForFormat(PixelFormat format, VectorWidth width) {
+    if (width == VectorWidth::Wide) {
+#if BONKO_WIDE_VECTORS
+        // Rgb888 has no vector kernels of its own and shares the narrow table.
+        if (HasWideVectors())
+            return plain::PickForFormat(format, kOps888, wide::kOps565, wide::kOps555, wide::kOps444);
+#endif
+        return nullptr;
     }
+    return plain::PickForFormat(format, kOps888, narrow::kOps565, narrow::kOps555, narrow::kOps444);
+}
+
+}  // namespace fast
+
+const SurfaceOps* OpsForFormat(PixelFormat format) {
+    return fast::OpsForFormat(format,
+                              fast::HasWideVectors() ? fast::VectorWidth::Wide : fast::VectorWidth::Narrow);
 }
 
 }  // namespace bonko
