@@ -14,7 +14,9 @@ constexpr bool IsPixelFormat(PixelFormat f) {
            f == PixelFormat::Rgb444;
 }
 
-constexpr int BytesPerPixel(PixelFormat f) { return f == PixelFormat::Rgb888 ? 3 : 2; }
+constexpr int BytesPerPixel(PixelFormat f) {
+    return f == PixelFormat::Rgb888 ? 3 : 2;
+}
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
@@ -44,19 +46,27 @@ constexpr Rgb Unpack444(uint16_t v) {
 // Packs into any 16-bit format; 0 for Rgb888 and non-formats.
 constexpr uint16_t Pack16(PixelFormat f, unsigned r, unsigned g, unsigned b) {
     switch (f) {
-        case PixelFormat::Rgb565: return Pack565(r, g, b);
-        case PixelFormat::Rgb555: return Pack555(r, g, b);
-        case PixelFormat::Rgb444: return Pack444(r, g, b);
-        default: return 0;
+        case PixelFormat::Rgb565:
+            return Pack565(r, g, b);
+        case PixelFormat::Rgb555:
+            return Pack555(r, g, b);
+        case PixelFormat::Rgb444:
+            return Pack444(r, g, b);
+        default:
+            return 0;
     }
 }
 
 constexpr Rgb Unpack16(PixelFormat f, uint16_t v) {
     switch (f) {
-        case PixelFormat::Rgb565: return Unpack565(v);
-        case PixelFormat::Rgb555: return Unpack555(v);
-        case PixelFormat::Rgb444: return Unpack444(v);
-        default: return {};
+        case PixelFormat::Rgb565:
+            return Unpack565(v);
+        case PixelFormat::Rgb555:
+            return Unpack555(v);
+        case PixelFormat::Rgb444:
+            return Unpack444(v);
+        default:
+            return {};
     }
 }
 

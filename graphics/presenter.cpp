@@ -35,7 +35,8 @@ int PresentFrame(const RenderHook& hook, Transfer&& transfer) {
 // not hold them all (not created, or shrunk) transfers nothing rather than reading past its end.
 bool BackBufferHoldsWindow() {
     return BackBuffer.pixels && ViewOrigin.x >= 0 && ViewOrigin.y >= 0 &&
-           ViewOrigin.x + kScreenWidth <= BackBuffer.width && ViewOrigin.y + kScreenHeight <= BackBuffer.height;
+           ViewOrigin.x + kScreenWidth <= BackBuffer.width &&
+           ViewOrigin.y + kScreenHeight <= BackBuffer.height;
 }
 
 // Moves the 240 x 320 window pixel by pixel. `Bytes` is the back buffer's pixel size: 2 for the
@@ -44,7 +45,8 @@ bool BackBufferHoldsWindow() {
 // `Inverted` takes the rows of the window bottom up.
 template <int Bytes, bool ColumnMajor, bool Inverted>
 void TransferPixels(uint8_t* frame) {
-    const uint8_t* origin = BackBuffer.pixels + ptrdiff_t(ViewOrigin.y) * BackBuffer.stride + ptrdiff_t(ViewOrigin.x) * Bytes;
+    const uint8_t* origin =
+        BackBuffer.pixels + ptrdiff_t(ViewOrigin.y) * BackBuffer.stride + ptrdiff_t(ViewOrigin.x) * Bytes;
     const ptrdiff_t stride = BackBuffer.stride, xp = displayProperties.xPitch, yp = displayProperties.yPitch;
     auto move = [&](int x, int y) {
         const int row = Inverted ? kScreenHeight - 1 - y : y;
@@ -52,10 +54,12 @@ void TransferPixels(uint8_t* frame) {
     };
     if constexpr (ColumnMajor) {
         for (int x = 0; x < kScreenWidth; ++x)
-            for (int y = 0; y < kScreenHeight; ++y) move(x, y);
+            for (int y = 0; y < kScreenHeight; ++y)
+                move(x, y);
     } else {
         for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x) move(x, y);
+            for (int x = 0; x < kScreenWidth; ++x)
+                move(x, y);
     }
 }
 
@@ -77,16 +81,25 @@ int PresentDirect(const RenderHook& hook) {
         DisplaySurface.pixels = frame;
         int32_t dx = 0, dy = 0, sx = ViewOrigin.x, sy = ViewOrigin.y;
         int32_t w = int32_t(displayProperties.width), h = int32_t(displayProperties.height);
-        if (ClipBlit(BackBuffer, &DisplaySurface, dx, dy, sx, sy, w, h) && BackBuffer.ops && BackBuffer.ops->Copy)
+        if (ClipBlit(BackBuffer, &DisplaySurface, dx, dy, sx, sy, w, h) && BackBuffer.ops &&
+            BackBuffer.ops->Copy)
             BackBuffer.ops->Copy(BackBuffer, &DisplaySurface, dx, dy, sx, sy, w, h);
         DisplaySurface.pixels = nullptr;
     });
 }
 
-int PresentPortrait(const RenderHook& hook) { return PresentPerPixel<false, false>(hook); }
-int PresentPortraitInverted(const RenderHook& hook) { return PresentPerPixel<false, true>(hook); }
-int PresentLandscape(const RenderHook& hook) { return PresentPerPixel<true, false>(hook); }
-int PresentLandscapeInverted(const RenderHook& hook) { return PresentPerPixel<true, true>(hook); }
+int PresentPortrait(const RenderHook& hook) {
+    return PresentPerPixel<false, false>(hook);
+}
+int PresentPortraitInverted(const RenderHook& hook) {
+    return PresentPerPixel<false, true>(hook);
+}
+int PresentLandscape(const RenderHook& hook) {
+    return PresentPerPixel<true, false>(hook);
+}
+int PresentLandscapeInverted(const RenderHook& hook) {
+    return PresentPerPixel<true, true>(hook);
+}
 
 uint32_t ChoosePresenter() {
     displayProperties = platform::GetDisplayProperties();
@@ -94,7 +107,8 @@ uint32_t ChoosePresenter() {
     const uint32_t now = platform::TickCount();
     const uint32_t flags = displayProperties.formatFlags;
     if (flags & platform::kDisplayInverted)
-        Presenter = (flags & platform::kDisplayLandscape) ? PresentLandscapeInverted : PresentPortraitInverted;
+        Presenter =
+            (flags & platform::kDisplayLandscape) ? PresentLandscapeInverted : PresentPortraitInverted;
     else if (flags & platform::kDisplayLandscape)
         Presenter = PresentLandscape;
     else if (displayProperties.bitsPerPixel == 16 && displayProperties.xPitch == 2)
@@ -123,7 +137,9 @@ PixelFormat SetUpDisplaySurfaces(PixelFormat current) {
     return format;
 }
 
-bool CreateBackBuffer(PixelFormat format) { return Create(BackBuffer, kScreenWidth, kScreenHeight, format); }
+bool CreateBackBuffer(PixelFormat format) {
+    return Create(BackBuffer, kScreenWidth, kScreenHeight, format);
+}
 
 void SetViewOrigin(uint32_t packedXY) {
     int32_t x = int16_t(packedXY & 0xFFFF);

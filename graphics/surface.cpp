@@ -6,7 +6,9 @@
 
 namespace bonko {
 
-Surface::Surface() { ops = OpsForFormat(PixelFormat::Rgb565); }
+Surface::Surface() {
+    ops = OpsForFormat(PixelFormat::Rgb565);
+}
 
 Surface::~Surface() = default;
 
@@ -51,7 +53,8 @@ void SetKeyColour(Surface& surface, uint8_t red, uint8_t green, uint8_t blue) {
             surface.keyLow = key;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -62,9 +62,9 @@ struct Surface {
     Surface& operator=(const Surface&) = delete;
 
     PixelFormat format = PixelFormat::Rgb565;
-    std::unique_ptr<uint8_t[]> decodeScratch;  // intermediate 24-bit image, only while decoding
-    uint8_t* pixels = nullptr;                 // stride * height bytes, row 0 at the top
-    const uint8_t* alphaPlane = nullptr;       // not owned; read only by BlendAlphaPlane
+    std::unique_ptr<uint8_t[]> decodeScratch;       // intermediate 24-bit image, only while decoding
+    uint8_t* pixels = nullptr;                      // stride * height bytes, row 0 at the top
+    const uint8_t* alphaPlane = nullptr;            // not owned; read only by BlendAlphaPlane
     uint8_t keyBlue = 0, keyGreen = 0, keyRed = 0;  // key of Rgb888 surfaces
     uint16_t keyPacked = 0;                         // key of 16-bit surfaces, in their packing
     uint32_t keyPair = 0;                           // keyPacked in both halves

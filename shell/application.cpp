@@ -70,7 +70,9 @@ bool Application::update(int32_t, float) {
     return true;
 }
 
-bool Application::render(Surface&) { return true; }
+bool Application::render(Surface&) {
+    return true;
+}
 
 bool Application::queueInput(uint32_t code, uint32_t tick, int16_t x, int16_t y) {
     inputQueue.append(InputEvent{code, tick, x, y});  // a lost event is not reported
@@ -84,7 +86,8 @@ bool Application::processInput() {
                       int(uint16_t(node->event.x)), int(uint16_t(node->event.y)));
         platform::ShowMessageBox(text, "Input Test");
     }
-    while (inputQueue.head()) inputQueue.remove(inputQueue.head());
+    while (inputQueue.head())
+        inputQueue.remove(inputQueue.head());
     return true;
 }
 

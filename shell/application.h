@@ -43,7 +43,7 @@ struct InputEvent {
 
 // Doubly linked list of queued events with an iteration cursor, oldest first.
 class EventList {
-public:
+  public:
     struct Node {
         InputEvent event;
         Node* next = nullptr;
@@ -73,7 +73,7 @@ public:
     }
     bool empty() const { return head_ == nullptr; }
 
-private:
+  private:
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     Node* cursor_ = nullptr;
@@ -81,7 +81,7 @@ private:
 
 // Rectangles the next frame repaints; new entries go in at the head.
 class RectList {
-public:
+  public:
     struct Node {
         ScreenRect rect;
         Node* next = nullptr;
@@ -109,7 +109,7 @@ public:
     }
     bool empty() const { return head_ == nullptr; }
 
-private:
+  private:
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     Node* cursor_ = nullptr;
@@ -121,7 +121,7 @@ inline constexpr ScreenRect kFullScreenRect{0, 0, 240, 320};
 // Base of the one application object. The seven operations keep their slot order; every one
 // answers true for success, and the callers of update, render and queueInput ignore the answer.
 class Application {
-public:
+  public:
     Application() = default;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -7,11 +7,11 @@ namespace bonko {
 class Application;
 
 struct EntryServices {
-    Application* (*createApp)() = nullptr;          // null when it cannot be allocated
-    void (*loadSettings)() = nullptr;               // before any window exists
+    Application* (*createApp)() = nullptr;                  // null when it cannot be allocated
+    void (*loadSettings)() = nullptr;                       // before any window exists
     bool (*initWindowAndDisplay)(int showState) = nullptr;  // false: end with exit code 0
     void (*loadAccelerators)() = nullptr;
-    int (*runMessageLoop)() = nullptr;              // until the quit message; its exit code
+    int (*runMessageLoop)() = nullptr;  // until the quit message; its exit code
 };
 
 // Runs the entry sequence; returns the process exit code. The application object is published in

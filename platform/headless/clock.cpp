@@ -18,11 +18,17 @@ std::map<int, std::function<void(uint32_t)>>& Listeners() {
 
 }  // namespace
 
-uint32_t platform::TickCount() { return ticks.load(); }
+uint32_t platform::TickCount() {
+    return ticks.load();
+}
 
-void platform::Sleep(uint32_t ms) { headless::AdvanceTicks(ms); }
+void platform::Sleep(uint32_t ms) {
+    headless::AdvanceTicks(ms);
+}
 
-void headless::SetTicks(uint32_t t) { ticks.store(t); }
+void headless::SetTicks(uint32_t t) {
+    ticks.store(t);
+}
 
 void headless::AdvanceTicks(uint32_t ms) {
     std::map<int, std::function<void(uint32_t)>> copy;
@@ -30,7 +36,8 @@ void headless::AdvanceTicks(uint32_t ms) {
         std::lock_guard lock(listenersMutex);
         copy = Listeners();
     }
-    for (auto& [id, listener] : copy) listener(ms);
+    for (auto& [id, listener] : copy)
+        listener(ms);
     ticks.fetch_add(ms);
 }
 

@@ -53,28 +53,47 @@ void headless::ConfigureDisplay(const platform::DisplayProperties& properties) {
     Allocate(d);
 }
 
-const headless::DisplayCounters& headless::Counters() { return State().counters; }
-void headless::FailOpenDisplay(bool fail) { State().failOpen = fail; }
-void headless::FailSetViewport(bool fail) { State().failViewport = fail; }
-void headless::FailOpenInput(bool fail) { State().failInput = fail; }
-void headless::FailBeginDraw(bool fail) { State().failBeginDraw = fail; }
+const headless::DisplayCounters& headless::Counters() {
+    return State().counters;
+}
+void headless::FailOpenDisplay(bool fail) {
+    State().failOpen = fail;
+}
+void headless::FailSetViewport(bool fail) {
+    State().failViewport = fail;
+}
+void headless::FailOpenInput(bool fail) {
+    State().failInput = fail;
+}
+void headless::FailBeginDraw(bool fail) {
+    State().failBeginDraw = fail;
+}
 
 const std::vector<uint8_t>& headless::FrameBuffer() {
     auto& d = State();
     if (d.buffer.empty()) Allocate(d);
     return d.buffer;
 }
-const std::vector<std::vector<uint8_t>>& headless::PresentedFrames() { return State().presented; }
-void headless::ClearPresentedFrames() { State().presented.clear(); }
-void headless::SetFrameHistoryLimit(size_t limit) { State().historyLimit = limit; }
-size_t headless::FrameOrigin() { return State().origin; }
+const std::vector<std::vector<uint8_t>>& headless::PresentedFrames() {
+    return State().presented;
+}
+void headless::ClearPresentedFrames() {
+    State().presented.clear();
+}
+void headless::SetFrameHistoryLimit(size_t limit) {
+    State().historyLimit = limit;
+}
+size_t headless::FrameOrigin() {
+    return State().origin;
+}
 
 uint32_t headless::PixelOf(const std::vector<uint8_t>& frame, int x, int y, int bytes) {
     const auto& p = State().properties;
     const int64_t at = int64_t(State().origin) + int64_t(x) * p.xPitch + int64_t(y) * p.yPitch;
     if (at < 0 || at + bytes > int64_t(frame.size())) std::abort();
     uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= uint32_t(frame[size_t(at) + i]) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        value |= uint32_t(frame[size_t(at) + i]) << (8 * i);
     return value;
 }
 
@@ -104,9 +123,13 @@ bool platform::CloseDisplay() {
     return true;
 }
 
-platform::DisplayProperties platform::GetDisplayProperties() { return State().properties; }
+platform::DisplayProperties platform::GetDisplayProperties() {
+    return State().properties;
+}
 
-bool platform::SetViewport(uint32_t, uint32_t, uint32_t, uint32_t) { return !State().failViewport; }
+bool platform::SetViewport(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return !State().failViewport;
+}
 
 bool platform::OpenInput() {
     auto& d = State();

@@ -17,16 +17,22 @@ bool echo = true;
 void platform::ShowMessageBox(std::string_view text, std::string_view caption) {
     std::lock_guard lock(boxesMutex);
     boxes.push_back({std::string(text), std::string(caption)});
-    if (echo) std::fprintf(stderr, "[%.*s] %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+    if (echo)
+        std::fprintf(stderr, "[%.*s] %.*s\n", int(caption.size()), caption.data(), int(text.size()),
+                     text.data());
 }
 
-const std::vector<headless::MessageBoxRecord>& headless::MessageBoxes() { return boxes; }
+const std::vector<headless::MessageBoxRecord>& headless::MessageBoxes() {
+    return boxes;
+}
 
 void headless::ClearMessageBoxes() {
     std::lock_guard lock(boxesMutex);
     boxes.clear();
 }
 
-void headless::SetMessageBoxEcho(bool on) { echo = on; }
+void headless::SetMessageBoxEcho(bool on) {
+    echo = on;
+}
 
 }  // namespace bonko

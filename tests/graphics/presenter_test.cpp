@@ -13,7 +13,7 @@ namespace {
 using platform::DisplayProperties;
 
 class Present : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Reset();
         DisplayActive = true;
@@ -26,10 +26,13 @@ protected:
         format = SetUpDisplaySurfaces(format);
         ASSERT_TRUE(CreateBackBuffer(format));
         for (int y = 0; y < BackBuffer.height; ++y)
-            for (int x = 0; x < BackBuffer.width; ++x) Put(x, y, Pattern(x, y));
+            for (int x = 0; x < BackBuffer.width; ++x)
+                Put(x, y, Pattern(x, y));
     }
     static uint16_t Pattern(int x, int y) { return uint16_t(x * 331 + y * 7); }
-    static void Put(int x, int y, uint16_t v) { std::memcpy(BackBuffer.pixels + y * BackBuffer.stride + x * 2, &v, 2); }
+    static void Put(int x, int y, uint16_t v) {
+        std::memcpy(BackBuffer.pixels + y * BackBuffer.stride + x * 2, &v, 2);
+    }
     static uint32_t Shown(int x, int y) {
         return headless::PixelOf(headless::PresentedFrames().back(), x, y, 2);
     }
@@ -99,7 +102,8 @@ TEST_F(Present, LandscapeFrameBufferReceivesThePortraitImageTurnedByItsPitches) 
     Open({320, 240, 640, -2, 16, 0x0088});
     ASSERT_EQ(Presenter, PresentLandscape);
     Presenter(hook);
-    for (auto [x, y] : {std::pair{0, 0}, {239, 319}, {100, 7}}) EXPECT_EQ(Shown(x, y), Pattern(x, y));
+    for (auto [x, y] : {std::pair{0, 0}, {239, 319}, {100, 7}})
+        EXPECT_EQ(Shown(x, y), Pattern(x, y));
 }
 
 TEST_F(Present, InvertedLandscape) {
@@ -155,7 +159,8 @@ TEST_F(Present, DirectShowsTheWindowAtTheOrigin) {
     Open(headless::DefaultDisplay());
     ASSERT_TRUE(ResizeBackBuffer(240, 700));
     for (int y = 0; y < 700; ++y)
-        for (int x = 0; x < 240; ++x) Put(x, y, Pattern(x, y));
+        for (int x = 0; x < 240; ++x)
+            Put(x, y, Pattern(x, y));
     SetViewOrigin(100u << 16);
     Presenter(hook);
     EXPECT_EQ(Shown(3, 0), Pattern(3, 100));

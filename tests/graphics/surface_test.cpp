@@ -60,10 +60,11 @@ TEST(Surface, KeyColourInEveryForm) {
         uint8_t r, g, b;
         uint16_t packed;
     };
-    for (const Case& c : {Case{PixelFormat::Rgb565, 0, 255, 0, 0x07E0}, Case{PixelFormat::Rgb555, 0, 255, 0, 0x03E0},
-                          Case{PixelFormat::Rgb444, 0, 255, 0, 0x00F0}, Case{PixelFormat::Rgb565, 255, 255, 255, 0xFFFF},
-                          Case{PixelFormat::Rgb555, 255, 255, 255, 0x7FFF},
-                          Case{PixelFormat::Rgb444, 255, 255, 255, 0x0FFF}}) {
+    for (const Case& c :
+         {Case{PixelFormat::Rgb565, 0, 255, 0, 0x07E0}, Case{PixelFormat::Rgb555, 0, 255, 0, 0x03E0},
+          Case{PixelFormat::Rgb444, 0, 255, 0, 0x00F0}, Case{PixelFormat::Rgb565, 255, 255, 255, 0xFFFF},
+          Case{PixelFormat::Rgb555, 255, 255, 255, 0x7FFF},
+          Case{PixelFormat::Rgb444, 255, 255, 255, 0x0FFF}}) {
         Surface s;
         SetFormat(s, c.f);
         SetKeyColour(s, c.r, c.g, c.b);
@@ -99,7 +100,7 @@ TEST(PixelFormat, PackingTruncatesAndUnpackingLeavesLowBitsZero) {
 }
 
 class Clip : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(Create(dst, 240, 320, PixelFormat::Rgb565));
         ASSERT_TRUE(Create(src, 50, 40, PixelFormat::Rgb565));
@@ -113,9 +114,10 @@ TEST_F(Clip, RightAndBottomEdges) {
         bool ok;
         int32_t wantW, wantH;
     };
-    for (const Case& c : {Case{220, 300, 0, 0, 50, 40, true, 20, 20}, Case{240, 0, 0, 0, 50, 40, true, 0, 40},
-                          Case{241, 0, 0, 0, 50, 40, false, 50, 40}, Case{0, 0, 30, 0, 50, 40, true, 20, 40},
-                          Case{0, 320, 0, 0, 10, 10, true, 10, 0}, Case{0, 0, 0, 41, 10, 10, false, 10, 10}}) {
+    for (const Case& c :
+         {Case{220, 300, 0, 0, 50, 40, true, 20, 20}, Case{240, 0, 0, 0, 50, 40, true, 0, 40},
+          Case{241, 0, 0, 0, 50, 40, false, 50, 40}, Case{0, 0, 30, 0, 50, 40, true, 20, 40},
+          Case{0, 320, 0, 0, 10, 10, true, 10, 0}, Case{0, 0, 0, 41, 10, 10, false, 10, 10}}) {
         int32_t dx = c.dx, dy = c.dy, sx = c.sx, sy = c.sy, w = c.w, h = c.h;
         EXPECT_EQ(ClipBlit(src, &dst, dx, dy, sx, sy, w, h), c.ok) << c.dx << "," << c.dy;
         EXPECT_EQ(w, c.wantW);
