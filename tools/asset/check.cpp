@@ -3,7 +3,6 @@
 // bounds, no opaque pixel packs to its picture's key in any of the four formats, every clip is
 // mono 16-bit 22 050 Hz, and the music decodes and lasts long enough. One line per problem on
 // stdout; exit status 1 when there is any.
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "archive/resource_archive.h"
 #include "audio/ogg.h"
 #include "graphics/surface.h"
+#include "platform/files.h"
 #include "tools/asset/art_table.h"
 #include "tools/asset/command.h"
 
@@ -151,8 +151,9 @@ void CheckSounds(const fs::path& dir, Problems& problems) {
             known |= m == name;
         if (!known) problems.Add("Sounds.dat: %s is not a member the game reads", name.c_str());
     }
-    std::string scratch = (fs::temp_directory_path() / "bonko-check-XXXXXX").string();
-    if (!mkdtemp(scratch.data())) {
+    // The process's private temporary directory, as the game extracts into; it goes at exit.
+    const std::string& scratch = platform::PrivateTempDirectory();
+    if (scratch.empty()) {
         problems.Add("Sounds.dat: no temporary directory to decode the clips in");
         archive.Close();
         return;
@@ -179,8 +180,6 @@ void CheckSounds(const fs::path& dir, Problems& problems) {
         std::error_code ignored;
         fs::remove(path, ignored);
     }
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
     archive.Close();
 }
 
