@@ -1,0 +1,26 @@
+// What the simulator reads of a running game, through a read-only view: the state dump of `print`,
+// the effects started and the message boxes shown since the previous dump.
+#pragma once
+
+#include <cstddef>
+
+#include "game/game.h"
+#include "tools/sim/json.h"
+
+namespace bonko::sim {
+
+class Observer {
+  public:
+    // The dump of `game` (null once the game has ended) at virtual tick `tick`; the effects and
+    // message boxes are those since the previous call.
+    Json Dump(const Game* game, uint32_t tick);
+
+  private:
+    size_t messagesSeen_ = 0;
+};
+
+// The name of each kind and motion as the dumps write them.
+const char* KindName(CharacterKind kind);
+const char* MotionName(CharacterState state);
+
+}  // namespace bonko::sim
