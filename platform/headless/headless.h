@@ -32,15 +32,22 @@ void ClearMessageBoxes();
 void SetMessageBoxEcho(bool echo);
 
 // --- memory display -------------------------------------------------------------------------
-// Replaces the display with a zeroed memory frame buffer of these properties. Either pitch may be
-// negative: the buffer is laid out so that every pixel of the width x height image lies inside it.
+// Replaces the display with a zeroed memory frame buffer of these properties. The frame holds
+// exactly the bytes of the width x height portrait image the pitches address (either pitch may be
+// negative), between two guard bands that EndDraw checks: a write outside the display shows as a
+// guard violation. Sides beyond 65536 abort with a message.
 void ConfigureDisplay(const platform::DisplayProperties& properties);
 // 240 x 320, x pitch 2, y pitch 480, 16 bits, 5-6-5: the common upright portrait display.
 platform::DisplayProperties DefaultDisplay();
+// Back to DefaultDisplay() with no records, counters or failures (part of Reset).
+void ResetDisplay();
 
 struct DisplayCounters {
     int opens = 0, closes = 0, inputOpens = 0, inputCloses = 0, suspends = 0, resumes = 0;
     int beginDraws = 0, endDraws = 0;
+    // Frames after which a guard band had changed: something wrote outside the frame buffer
+    // while it was locked. The bands are restored each time, so every such frame counts once.
+    int guardViolations = 0;
     bool displayOpen = false, inputOpen = false, suspended = false;
 };
 const DisplayCounters& Counters();
@@ -51,14 +58,16 @@ void FailSetViewport(bool fail);
 void FailOpenInput(bool fail);
 void FailBeginDraw(bool fail);
 
-// The frame buffer as it is now, and a copy of it taken at every EndDraw (oldest first).
+// A copy of the frame buffer as it is now (guard bands left out), and one taken at every EndDraw
+// (oldest first).
 const std::vector<uint8_t>& FrameBuffer();
 const std::vector<std::vector<uint8_t>>& PresentedFrames();
 void ClearPresentedFrames();
 // Keeps only the newest `limit` frames (0, the default, keeps all) for long scripted runs.
 void SetFrameHistoryLimit(size_t limit);
 // Reads pixel (x, y) of the portrait image out of a frame buffer copy, through the pitches;
-// `bytes` is 2 for 16-bit formats and 3 for 24-bit ones (the value is little-endian).
+// `bytes` is 2 for 16-bit formats and 3 for 24-bit ones (the value is little-endian). Aborts for a
+// pixel outside the copy.
 uint32_t PixelOf(const std::vector<uint8_t>& frame, int x, int y, int bytes);
 // Byte offset of pixel (0, 0) inside the frame buffer copies.
 size_t FrameOrigin();
@@ -106,6 +115,7 @@ void ResetAudio();
 void FailThreadStart(bool fail);
 
 // Puts every headless device back into its initial state (clock 0, default display, no records).
+// What lives above the platform (presenter, frame pump, directories, sound bank) is not touched.
 void Reset();
 
 }  // namespace bonko::headless
