@@ -118,7 +118,9 @@ uint32_t ChoosePresenter() {
     return now;
 }
 
-PixelFormat SetUpDisplaySurfaces(PixelFormat current) {
+namespace {
+
+PixelFormat SetUpSurfacesIn(PixelFormat current) {
     displayProperties = platform::GetDisplayProperties();
     const uint32_t flags = displayProperties.formatFlags;
     PixelFormat format = current;
@@ -135,6 +137,13 @@ PixelFormat SetUpDisplaySurfaces(PixelFormat current) {
     DisplaySurface.height = int32_t(displayProperties.height);
     DisplaySurface.stride = displayProperties.yPitch;
     return format;
+}
+
+}  // namespace
+
+bool SetUpDisplaySurfaces(PixelFormat& format) {
+    format = SetUpSurfacesIn(format);
+    return true;
 }
 
 bool CreateBackBuffer(PixelFormat format) {

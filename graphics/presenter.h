@@ -41,9 +41,10 @@ extern PresentRoutine Presenter;  // PresentPortrait until ChoosePresenter runs
 // the tick count it read, which the caller keeps as the time of the previous frame.
 uint32_t ChoosePresenter();
 
-// Reads the display properties again, sets up the display surface and returns the game's pixel
-// format chosen from the format flags (`current` when none of them names a format).
-PixelFormat SetUpDisplaySurfaces(PixelFormat current);
+// Reads the display properties again, sets up the display surface and sets `format` to the game's
+// pixel format chosen from the format flags (unchanged when none of them names a format). False
+// when the display cannot be used.
+bool SetUpDisplaySurfaces(PixelFormat& format);
 
 // Creates the 240 x 320 back buffer in the game's format (the last graphics step of opening).
 bool CreateBackBuffer(PixelFormat format);

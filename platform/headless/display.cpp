@@ -105,6 +105,7 @@ void headless::Reset() {
     ClearMessageBoxes();
     ResetAudio();
     FailThreadStart(false);
+    ResetWindows();
 }
 
 bool platform::OpenDisplay(WindowHandle, int) {

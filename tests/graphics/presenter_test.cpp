@@ -23,7 +23,7 @@ class Present : public ::testing::Test {
     void Open(DisplayProperties p, PixelFormat format = PixelFormat::Rgb565) {
         headless::ConfigureDisplay(p);
         ChoosePresenter();
-        format = SetUpDisplaySurfaces(format);
+        ASSERT_TRUE(SetUpDisplaySurfaces(format));
         ASSERT_TRUE(CreateBackBuffer(format));
         for (int y = 0; y < BackBuffer.height; ++y)
             for (int x = 0; x < BackBuffer.width; ++x)
@@ -64,7 +64,9 @@ TEST_F(Present, RoutineAndFormatFromTheDisplayProperties) {
         headless::ConfigureDisplay({240, 320, c.xPitch, 480, 16, c.flags});
         ChoosePresenter();
         EXPECT_EQ(Presenter, c.routine) << std::hex << c.flags;
-        EXPECT_EQ(SetUpDisplaySurfaces(PixelFormat::Rgb565), c.format) << std::hex << c.flags;
+        PixelFormat format = PixelFormat::Rgb565;
+        EXPECT_TRUE(SetUpDisplaySurfaces(format));
+        EXPECT_EQ(format, c.format) << std::hex << c.flags;
         EXPECT_EQ(DisplaySurface.stride, 480);
     }
 }
