@@ -27,7 +27,8 @@ struct EntryServices {
 };
 
 // Runs the entry sequence and the message loop; returns the process exit code. The application
-// object is published in theApp before the settings are loaded.
+// object is published in theApp before the settings are loaded. (A headless loop that its driver
+// stops returns with the window and the object still there, for the caller to look at.)
 int RunEntry(const EntryServices& services, int showState);
 
 // Ends the process at once with `code`, without the destroy handling (nothing is saved). Goes

@@ -124,8 +124,11 @@ void FailThreadStart(bool fail);
 //     clock jump to the next timer (or ends the loop when there is none);
 //   - Stop: the script is over; the driver is removed and GetMessage ends the loop at once with
 //     kLoopStoppedExitCode, without the destroy handling.
-// Example: "frame MS" is AdvanceTicks(MS), InvalidateWindow, Deliver; "tap X Y" posts stylus down
-// and up and goes on to the next command, so that both reach the next frame's update.
+// A script maps onto it so: "frame MS" is AdvanceTicks(MS), InvalidateWindow, Deliver (the
+// invalidation gets a paint also before the start timer has fired); "run MS STEP" is "frame STEP",
+// one per call, until MS have passed; "tap X Y" posts stylus down and up and goes straight on to
+// the next command, so that both reach the next frame's update; "quit" posts kCommandExit and
+// answers Deliver, and the loop ends with the program's own exit code.
 enum class DriverReason { Paint, Idle };
 enum class DriverAction { Deliver, Stop };
 using WindowDriver = std::function<DriverAction(DriverReason why)>;
