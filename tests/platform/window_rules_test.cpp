@@ -16,6 +16,16 @@ using namespace platform;
 
 constexpr uint32_t kUser = 0x400;  // message numbers the system never uses
 
+// The numbers are the handheld's: the window procedure is a table by them, and scripts and
+// backends post them as they stand.
+static_assert(kMsgCreate == 1 && kMsgDestroy == 2 && kMsgActivate == 6 && kMsgSetFocus == 7 &&
+              kMsgKillFocus == 8 && kMsgPaint == 15 && kMsgClose == 16 && kMsgQuit == 18 &&
+              kMsgSettingChange == 26);
+static_assert(kMsgKeyDown == 256 && kMsgKeyUp == 257 && kMsgCommand == 273 && kMsgTimer == 275);
+static_assert(kMsgStylusMove == 512 && kMsgStylusDown == 513 && kMsgStylusUp == 514 &&
+              kMsgAltStylusDown == 516 && kMsgAltStylusUp == 517 && kMsgHibernate == 1023);
+static_assert(kCommandClose == 1 && kCommandAbout == 40003 && kCommandExit == 40004);
+
 std::vector<Message> received;
 std::function<intptr_t(const Message&)> react;  // empty: the default procedure
 
