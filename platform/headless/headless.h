@@ -1,5 +1,6 @@
-// Controls of the headless backend: the test's side of the virtual clock, the memory display
-// and the recorded message boxes. Only tests and the simulator include this.
+// Controls of the headless backend: the test's side of the virtual clock, the memory display,
+// the recorded message boxes, the virtual audio and the scripted window. Only tests and the
+// simulator include this.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "platform/display.h"
 #include "platform/wave_out.h"
+#include "platform/window.h"
 
 namespace bonko::headless {
 
@@ -113,6 +115,51 @@ void ResetAudio();
 // --- threads --------------------------------------------------------------------------------
 // While set, StartThread makes no thread.
 void FailThreadStart(bool fail);
+
+// --- window ---------------------------------------------------------------------------------
+// The window follows the queue rules of platform/window.h at the virtual clock. A GetMessage that
+// finds nothing due asks the driver (below); without one it moves the clock to the next timer, and
+// with no timer either it ends the loop: nothing could ever come.
+//
+// The driver is how a script runs the real message loop. GetMessage calls it
+//   - with Paint when a paint is the next message and the driver has not yet let it through;
+//   - with Idle when nothing at all is due (at most once per GetMessage).
+// Inside the call the driver may move the clock (AdvanceTicks, which also plays the virtual
+// audio), post input (stylus messages with PackPoint, key messages with kKeyCtrlDown), invalidate
+// the window (as an exposure would) or ask the program to end (post kCommandExit, or kMsgClose).
+// It must not retrieve or dispatch messages itself. Its answer:
+//   - Deliver: done; what it posted comes first, in order, then any timer that became due, then
+//     the next paint, which it is not asked about again. Returning with nothing due lets the
+//     clock jump to the next timer (or ends the loop when there is none);
+//   - Stop: the script is over; the driver is removed and GetMessage ends the loop at once with
+//     kLoopStoppedExitCode, without the destroy handling.
+// A script maps onto it so: "frame MS" is AdvanceTicks(MS), InvalidateWindow, Deliver (the
+// invalidation gets a paint also before the start timer has fired); "run MS STEP" is "frame STEP",
+// one per call, until MS have passed; "tap X Y" posts stylus down and up and goes straight on to
+// the next command, so that both reach the next frame's update; "quit" posts kCommandExit and
+// answers Deliver, and the loop ends with the program's own exit code.
+enum class DriverReason { Paint, Idle };
+enum class DriverAction { Deliver, Stop };
+using WindowDriver = std::function<DriverAction(DriverReason why)>;
+void SetWindowDriver(WindowDriver driver);  // an empty function removes it
+
+// The exit code a loop ended by Stop, or by running out of anything to deliver, reports.
+inline constexpr int kLoopStoppedExitCode = 125;
+
+// Dispatches what is due now, at most `limit` messages, without the driver, without moving the
+// clock and without the shell's accelerators; stops before the quit message, which stays queued.
+// Returns how many were dispatched.
+size_t DispatchPending(size_t limit);
+
+// While set, RaiseExistingInstance answers that another instance runs (and counts the request).
+void SetOtherInstanceRunning(bool running);
+int RaiseRequests();
+// While set, CreateMainWindow makes no window.
+void FailWindowCreation(bool fail);
+// The show state last given to the window; -1 when it does not exist.
+int ShowStateOf(platform::WindowHandle window);
+// Forgets the window, its messages and timers, the driver and the settings above (part of Reset).
+void ResetWindows();
 
 // Puts every headless device back into its initial state (clock 0, default display, no records).
 // What lives above the platform (presenter, frame pump, directories, sound bank) is not touched.

@@ -12,6 +12,7 @@ void headless::Reset() {
     ClearMessageBoxes();
     ResetAudio();
     FailThreadStart(false);
+    ResetWindows();
 }
 
 }  // namespace bonko
