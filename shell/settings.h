@@ -37,11 +37,4 @@ void SaveSettings(const SettingsTarget& target);
 uint32_t EncodeFlags(const SettingsTarget& target);
 void ApplyFlags(SettingsTarget& target, uint32_t flags);
 
-// "Path" holds 2 bytes (UTF-16LE) per character. Bytes of the directory that are not UTF-8 are
-// kept as the units 0xDC80..0xDCFF, so every directory comes back byte for byte.
-std::string EncodePathValue(std::string_view directory);
-// Reads units up to the first zero unit (or the end); false for a unit sequence that no directory
-// encodes to (an unpaired surrogate outside 0xDC80..0xDCFF).
-bool DecodePathValue(const uint8_t* data, size_t size, std::string& directory);
-
 }  // namespace bonko
