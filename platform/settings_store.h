@@ -5,7 +5,8 @@
 // operation reads or rewrites the file, so nothing is cached between calls.
 //
 // The file is $XDG_DATA_HOME/Larkwell/Bonkathon/settings.ini ($XDG_DATA_HOME defaults to
-// ~/.local/share; a relative one is ignored). It is plain text, one line per item:
+// ~/.local/share; a relative one is ignored); the folders above it are made when missing, and
+// links among the existing ones are followed. It is plain text, one line per item:
 //
 //   # comment lines and blank lines are ignored
 //   [SOFTWARE\Larkwell\Bonkathon]

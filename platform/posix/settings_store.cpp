@@ -117,11 +117,25 @@ std::string DataDirectory() {
     return WithoutTrailingSlashes(base) + "/.local/share/";
 }
 
-// Makes every missing directory of `directory` (which ends with '/').
+// True when `path` is a directory, reached through links or not.
+bool IsDirectoryFollowingLinks(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes the missing directories of `directory` (which ends with '/'). Unlike extraction targets,
+// the folders above the settings file are the user's: /home may be a link to var/home, the data
+// folder a link to another disk, so existing ones are judged by what a link leads to. A link that
+// leads nowhere is not made through: mkdir never follows one.
 bool MakeDirectoryChain(const std::string& directory) {
+    if (IsDirectoryFollowingLinks(directory)) return true;
     for (size_t slash = directory.find('/', 1); slash != std::string::npos;
-         slash = directory.find('/', slash + 1))
-        if (!MakeDirectory(directory.substr(0, slash))) return false;
+         slash = directory.find('/', slash + 1)) {
+        const std::string part = directory.substr(0, slash);
+        if (IsDirectoryFollowingLinks(part)) continue;
+        if (::mkdir(part.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectoryFollowingLinks(part)))
+            return false;
+    }
     return true;
 }
 
