@@ -13,8 +13,10 @@ namespace {
 using platform::KeyAccess;
 using platform::SettingsKey;
 
-// Reads are made into a zeroed buffer of this size, so shorter data reads as zero-padded.
-constexpr size_t kReadBufferBytes = 1000;
+// Reads are made into a zeroed buffer of this size, so shorter data reads as zero-padded. It holds
+// the longest "Path" any directory the system takes encodes to, and the store keeps values that long.
+constexpr size_t kReadBufferBytes = kMaxPathValueBytes;
+static_assert(kMaxPathValueBytes <= platform::kMaxSettingsValueBytes);
 using ReadBuffer = std::array<uint8_t, kReadBufferBytes>;
 
 bool ReadValue(std::string_view name, ReadBuffer& buffer) {
@@ -30,7 +32,9 @@ uint32_t FirstWord(const ReadBuffer& buffer) {
            uint32_t(buffer[3]) << 24;
 }
 
+// A directory too long to read back is not written; the value stored before stays.
 bool WritePath(SettingsKey& key) {
+    if (installDir.size() > kMaxDirectoryBytes) return false;
     const std::string value = EncodePathValue(installDir);
     return key.Write("Path", platform::kSettingsString, reinterpret_cast<const uint8_t*>(value.data()),
                      value.size());
@@ -75,8 +79,7 @@ void LoadSettings(SettingsTarget& target, const InstallSearch& search) {
             buffer.fill(0);
             size_t size = buffer.size();
             std::string stored;
-            if (key.Read("Path", buffer.data(), &size) &&
-                DecodePathValue(buffer.data(), buffer.size(), stored))
+            if (key.Read("Path", buffer.data(), &size) && DecodePathValue(buffer.data(), size, stored))
                 SetInstallDirFromStored(stored);
         }
     }

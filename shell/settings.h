@@ -12,6 +12,10 @@ namespace bonko {
 inline constexpr std::string_view kSettingsParentKey = "SOFTWARE\\Larkwell";
 inline constexpr std::string_view kSettingsKey = "SOFTWARE\\Larkwell\\Bonkathon";
 
+// The longest "Path" value read or written: a directory of kMaxDirectoryBytes (a path the system
+// takes) needs at most one UTF-16 unit per byte.
+inline constexpr size_t kMaxPathValueBytes = 2 * kMaxDirectoryBytes;
+
 // Bits of the stored "Flags" word; other bits are ignored when read and written as 0.
 inline constexpr uint32_t SoundOffFlag = 1;
 inline constexpr uint32_t MusicOffFlag = 2;

@@ -51,7 +51,7 @@ class Settings : public ::testing::Test {
     std::optional<std::vector<uint8_t>> Stored(std::string_view name) {
         platform::SettingsKey key;
         if (!key.Open(kSettingsKey, platform::KeyAccess::Read)) return std::nullopt;
-        std::vector<uint8_t> data(1000);
+        std::vector<uint8_t> data(platform::kMaxSettingsValueBytes);
         size_t size = data.size();
         if (!key.Read(name, data.data(), &size)) return std::nullopt;
         data.resize(size);
@@ -188,6 +188,43 @@ TEST_F(Settings, MovedGameIsFoundAgainAndTheNewPlaceWritten) {
     Store("Path", platform::kSettingsString, std::string("\x00\xd8/\x00", 4));
     Load(game);
     EXPECT_EQ(installDir, tree_ / "opt/moved/");
+}
+
+TEST_F(Settings, StoredPathOfAnyLengthTheSystemTakesReadsBack) {
+    // Compared by length and bytes, so that a failure does not print kilobytes.
+    auto same = [](const std::optional<std::string>& got, const std::string& want) {
+        return got == want ? ::testing::AssertionSuccess()
+                           : ::testing::AssertionFailure()
+                                 << (got ? got->size() : 0) << " bytes, not " << want.size();
+    };
+    // A deep directory that holds the game, outside the tree the search walks.
+    ScratchDir far;
+    std::string dir = far.path();
+    while (dir.size() < 2000) {
+        dir += std::string(200, 'd') + '/';
+        ASSERT_TRUE(platform::MakeDirectory(dir));
+    }
+    ASSERT_TRUE(WriteFile(dir + "bonko", ""));
+    StorePath(dir);
+    FakeGame game;
+    Load(game);
+    EXPECT_TRUE(same(installDir, dir));
+    Save(game);
+    EXPECT_TRUE(same(StoredPath(), dir));
+
+    // Where the game is found nowhere the stored directory stands: the longest one taken has
+    // kMaxDirectoryBytes with its separator, one byte more is not taken.
+    ScratchDir nothing;
+    search_ = {nothing.path(), ""};
+    const std::string longest = "/" + std::string(kMaxDirectoryBytes - 2, 'x') + "/";
+    StorePath(longest);
+    Load(game);
+    EXPECT_TRUE(same(installDir, longest));
+    Save(game);
+    EXPECT_TRUE(same(StoredPath(), longest));
+    StorePath("/y" + longest.substr(1));
+    Load(game);
+    EXPECT_TRUE(same(installDir, ""));
 }
 
 TEST_F(Settings, WithoutAStoreTheGameStillFindsItselfAndSavesNothing) {

@@ -13,6 +13,7 @@ TEST(PathValue, RoundTripsAnyDirectoryByteForByte) {
     };
     for (const std::string& dir : cases) {
         const std::string value = EncodePathValue(dir);
+        EXPECT_LE(value.size(), 2 * dir.size()) << dir;  // the stored path's bound rests on this
         std::string back;
         ASSERT_TRUE(DecodePathValue(reinterpret_cast<const uint8_t*>(value.data()), value.size(), back))
             << dir;
