@@ -18,6 +18,8 @@ bool SkippedDirectory(std::string_view directory) {
 }  // namespace
 
 void SetInstallDirFromStored(std::string_view stored) {
+    // A relative directory would make the assets depend on the working directory.
+    if (!stored.empty() && stored.front() != '/') return;
     while (!stored.empty() && stored.back() == '/')
         stored.remove_suffix(1);
     if (stored.size() + 1 > kMaxDirectoryBytes) return;

@@ -33,8 +33,8 @@ class FileHandle {
     platform::File file_;
 };
 
-// installDir = `stored` with exactly one '/' at its end. A stored directory longer than
-// kMaxDirectoryBytes leaves installDir as it was.
+// installDir = `stored` with exactly one '/' at its end (an empty one is the root). A relative
+// stored directory, or one longer than kMaxDirectoryBytes, leaves installDir as it was.
 void SetInstallDirFromStored(std::string_view stored);
 
 // Searches `directory` (ending with '/') and, depth-first in listing order, every directory below

@@ -218,6 +218,11 @@ TEST(SettingsParser, KeepsOnlyCompleteWellFormedLines) {
         {"type out of range", "[K]\nA = 99999999999:00\nB = 7:\n", "[K]\nB = 7:\n"},
         {"later value wins, keys merge", "[K]\nA = number:1\n[k]\na = number:2\n", "[K]\na = number:2\n"},
         {"comments, blanks, CRLF", "# c\n\n[K]\r\n  A = number:5  \r\n", "[K]\nA = number:5\n"},
+        {"leading byte-order mark", "\xef\xbb\xbf[K]\nA = number:5\n", "[K]\nA = number:5\n"},
+        {"byte-order mark inside",
+         "[K]\n\xef\xbb\xbf"
+         "A = number:5\n",
+         "[K]\n"},
         {"bounded file", "[K]\nA = number:1\n" + big + "\nB = number:2\n", "[K]\nA = number:1\n"},
         {"over-long value", "[K]\nA = 1:" + std::string(2 * kMaxSettingsValueBytes + 2, 'a') + "\n", "[K]\n"},
     };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <climits>
 #include <optional>
 
 #include "platform/settings_store.h"
@@ -225,6 +227,69 @@ TEST_F(Settings, StoredPathOfAnyLengthTheSystemTakesReadsBack) {
     StorePath("/y" + longest.substr(1));
     Load(game);
     EXPECT_TRUE(same(installDir, ""));
+}
+
+TEST_F(Settings, RelativeStoredPathIsTakenAsMissing) {
+    // From inside the tree the relative value would name the game; it must not depend on that.
+    char cwd[PATH_MAX];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(::chdir(tree_.path().c_str()), 0);
+    for (const char* stored : {"opt/game", "opt/game/", "./opt/game"}) {
+        StorePath(stored);
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(installDir, tree_ / "opt/game/") << stored;
+        Save(game);
+        EXPECT_EQ(StoredPath(), tree_ / "opt/game/") << stored;
+    }
+    ASSERT_EQ(::chdir(cwd), 0);
+}
+
+// Another program (or a hand) grew the file past what the store reads: the save still leaves a
+// file, within the bound, that holds the three values, and the next start reads them.
+TEST_F(Settings, OversizedSettingsFileIsReplacedByOneHoldingTheValues) {
+    std::string values;
+    for (int i = 0; values.size() <= platform::kMaxSettingsFileBytes; ++i) {
+        const std::string n = std::to_string(i);
+        values.append("V").append(n).append("=number:").append(n).append("\n");
+    }
+    const std::string key = "[SOFTWARE\\Larkwell\\Bonkathon]\n", score = "HighScore = number:1234\n";
+    const std::string junk = "[Junk]\n" + values;
+    // Other values after ours, before ours, and inside our key before ours.
+    const std::pair<std::string, int32_t> cases[] = {
+        {key + score + junk, 1234}, {junk + key + score, 0}, {key + values + score, 0}};
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell"));
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell/Bonkathon"));
+    for (const auto& [text, score] : cases) {
+        ASSERT_TRUE(WriteFile(platform::SettingsFilePath(), text));
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(game.highScore, score);
+        game.highScore = 4321;
+        game.soundEnabled = false;
+        Save(game);
+        EXPECT_EQ(StoredNumber("HighScore"), 4321u) << score;
+        EXPECT_EQ(StoredNumber("Flags"), SoundOffFlag) << score;
+        EXPECT_EQ(StoredPath(), tree_ / "opt/game/") << score;
+        EXPECT_LE(ReadFile(platform::SettingsFilePath()).size(), platform::kMaxSettingsFileBytes);
+        FakeGame again;
+        Load(again);
+        EXPECT_EQ(again.highScore, 4321) << score;
+        EXPECT_FALSE(again.soundEnabled) << score;
+    }
+}
+
+TEST_F(Settings, ByteOrderMarkDoesNotHideTheKey) {
+    // As an editor that marks its UTF-8 saves leaves the file.
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell"));
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell/Bonkathon"));
+    ASSERT_TRUE(WriteFile(platform::SettingsFilePath(),
+                          "\xef\xbb\xbf[SOFTWARE\\Larkwell\\Bonkathon]\nHighScore = number:1234\n"));
+    FakeGame game;
+    Load(game);
+    EXPECT_EQ(game.highScore, 1234);
+    Save(game);
+    EXPECT_EQ(StoredNumber("HighScore"), 1234u);
 }
 
 TEST_F(Settings, WithoutAStoreTheGameStillFindsItselfAndSavesNothing) {
