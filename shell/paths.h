@@ -49,6 +49,9 @@ struct InstallSearch {
     std::string firstDirectory;  // empty: no shortcut
 };
 InstallSearch DefaultInstallSearch();
+// installDir = search.firstDirectory when the marker lies there; false (installDir as it was)
+// otherwise.
+bool TakeExecutableDirectory(const InstallSearch& search);
 bool FindInstallDirFromRoot(const InstallSearch& search);
 
 // When installDir holds no executable, searches from the root, which replaces installDir when it

@@ -64,8 +64,13 @@ void ApplyFlags(SettingsTarget& target, uint32_t flags) {
     if (flags & FrameRateFlag) target.showFrameRate = true;
 }
 
+// Departs from the order the game once had in two ways. The running executable's own directory,
+// when it holds the marker, wins over the stored one: a second checkout or build must not load the
+// first one's assets (the stored value is replaced at exit). And the file system is walked at most
+// once: a first start whose search found nothing does not search again to verify.
 void LoadSettings(SettingsTarget& target, const InstallSearch& search) {
     ReadBuffer buffer;
+    bool searched = false;
     {
         SettingsKey key;
         if (!key.Open(kSettingsKey, KeyAccess::Read)) {
@@ -74,6 +79,7 @@ void LoadSettings(SettingsTarget& target, const InstallSearch& search) {
             parent.Close();
             const bool created = key.Create(kSettingsKey);
             FindInstallDirFromRoot(search);  // without a store the directory is still needed now
+            searched = true;
             if (created) WritePath(key);
         } else {
             buffer.fill(0);
@@ -81,12 +87,13 @@ void LoadSettings(SettingsTarget& target, const InstallSearch& search) {
             std::string stored;
             if (key.Read("Path", buffer.data(), &size) && DecodePathValue(buffer.data(), size, stored))
                 SetInstallDirFromStored(stored);
+            TakeExecutableDirectory(search);
         }
     }
     QueryTempDir();
     if (ReadValue("HighScore", buffer)) target.highScore = int32_t(FirstWord(buffer));
     if (ReadValue("Flags", buffer)) ApplyFlags(target, FirstWord(buffer));
-    VerifyInstallDir(search);
+    if (!searched) VerifyInstallDir(search);
 }
 
 void SaveSettings(const SettingsTarget& target) {

@@ -32,7 +32,8 @@ struct SettingsTarget {
 };
 
 // At start, before any window exists: reads the stored values into `target`, sets installDir
-// (from "Path", or by searching) and tempDir, and makes the key on the first start.
+// (the running executable's directory when the marker lies there, else "Path" when it holds the
+// game, else by one search) and tempDir, and makes the key on the first start.
 void LoadSettings(SettingsTarget& target, const InstallSearch& search = DefaultInstallSearch());
 // At exit: writes "Path", "HighScore" and "Flags"; writes nothing when the key does not exist.
 // Failed writes are not reported.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <climits>
@@ -290,6 +291,91 @@ TEST_F(Settings, ByteOrderMarkDoesNotHideTheKey) {
     EXPECT_EQ(game.highScore, 1234);
     Save(game);
     EXPECT_EQ(StoredNumber("HighScore"), 1234u);
+}
+
+TEST_F(Settings, RunningExecutablesDirectoryWinsOverTheStoredOne) {
+    // A second build of the game runs while the stored directory still holds the first one.
+    ScratchDir own;
+    ASSERT_TRUE(WriteFile(own / "bonko", ""));
+    StorePath(tree_ / "opt/game/");
+    search_.firstDirectory = own.path();
+    FakeGame game;
+    Load(game);
+    EXPECT_EQ(installDir, own.path());
+    Save(game);
+    EXPECT_EQ(StoredPath(), own.path());
+
+    // A running executable without the marker beside it (a test program, a copy) changes nothing.
+    ScratchDir bare;
+    search_.firstDirectory = bare.path();
+    StorePath(tree_ / "opt/game/");
+    Load(game);
+    EXPECT_EQ(installDir, tree_ / "opt/game/");
+}
+
+// Counts the opens of one directory itself (not of what lies in it): each walk of the file
+// system opens its root once.
+class DirectoryOpens {
+  public:
+    explicit DirectoryOpens(const std::string& directory) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // The closes keep two opens in a row apart: identical events in a row are merged.
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, directory.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DirectoryOpens() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool watching() const { return fd_ >= 0; }
+    // Opens since the last call.
+    int Take() {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len == 0 && (event->mask & IN_OPEN)) ++opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return opens;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+TEST_F(Settings, TheFileSystemIsWalkedAtMostOnce) {
+    ScratchDir nothing, own;
+    ASSERT_TRUE(WriteFile(own / "bonko", ""));
+    DirectoryOpens opens(nothing.path());
+    if (!opens.watching()) GTEST_SKIP() << "no inotify here";
+    struct Case {
+        const char* what;
+        bool firstStart;
+        std::string firstDirectory;
+        int walks;
+    };
+    const Case cases[] = {
+        {"first start, found nowhere", true, "", 1},
+        {"stored directory stale, found nowhere", false, "", 1},
+        {"first start, beside the running executable", true, own.path(), 0},
+        {"stored directory stale, beside the running executable", false, own.path(), 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::DeleteFile(platform::SettingsFilePath()) || c.firstStart);
+        if (!c.firstStart) StorePath(tree_ / "opt/moved/");
+        search_ = {nothing.path(), c.firstDirectory};
+        opens.Take();
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(opens.Take(), c.walks) << c.what;
+        EXPECT_EQ(installDir,
+                  c.firstDirectory.empty() && !c.firstStart ? tree_ / "opt/moved/" : c.firstDirectory)
+            << c.what;
+    }
 }
 
 TEST_F(Settings, WithoutAStoreTheGameStillFindsItselfAndSavesNothing) {
