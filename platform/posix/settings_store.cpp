@@ -169,6 +169,7 @@ std::string ValueLine(const SettingsValue& value) {
 // another program). The key and value being written come first, then the rest in their order
 // while they fit; what does not fit is lost, the price of an oversized file. The change itself
 // always fits: a value line is far shorter than the bound.
+static_assert(2 * kMaxSettingsValueBytes + 2 * kMaxSettingsNameBytes + 128 < kMaxSettingsFileBytes);
 SettingsDocument WithinBound(const SettingsDocument& document, std::string_view keyPath,
                              std::string_view valueName) {
     // Ranks an item before the others: its place, or -1 for the changed key or value.
