@@ -398,9 +398,11 @@ ArchiveResult ZipReader::UnzipToFile(int32_t index, const std::string& path) {
         target = root_ + relative;
     }
 
+    // The member goes to a file of its own beside the target, which it replaces only once it was
+    // read whole with a good CRC: a failed extraction leaves the old file as it was.
     platform::File file;
-    if (!file.CreateForWriting(target, entry.attributes & kAttributeReadOnly) &&
-        !file.CreateForWriting(target, false))
+    std::string part;
+    if (!file.CreateBeside(target, entry.attributes & kAttributeReadOnly, &part))
         return ArchiveResult::NoFile;
 
     bool error = GoTo(index) != ArchiveResult::Ok || unzOpenCurrentFile(Zip(zip_)) != UNZ_OK;
@@ -423,8 +425,13 @@ ArchiveResult ZipReader::UnzipToFile(int32_t index, const std::string& path) {
     if (!error) file.SetTimes(entry.accessTime, entry.modificationTime);
     if (!file.Close()) error = true;
     if (error) {
-        platform::DeleteFile(target);
+        platform::DeleteFile(part);
         return ArchiveResult::WriteFailed;
+    }
+    // Replaces a link at the target itself, never what it points to; fails on a directory.
+    if (!platform::RenameFile(part, target)) {
+        platform::DeleteFile(part);
+        return ArchiveResult::NoFile;
     }
     return ArchiveResult::Ok;
 }

@@ -139,7 +139,7 @@ const char* BmpErrorText(BmpError error) {
         case BmpError::BadHeight:
             return "height gives no usable row count";
         case BmpError::TooLarge:
-            return "image side beyond 16384 pixels";
+            return "image beyond 16384 pixels a side or 524288 pixels in all";
         case BmpError::PaletteCount:
             return "more than 256 palette entries";
         case BmpError::RleNotBottomUp:
@@ -171,6 +171,7 @@ BmpError ReadBmpInfo(const uint8_t* data, size_t size, BmpInfo& info) {
     if (info.height == 0 || info.height == INT32_MIN) return BmpError::BadHeight;
     info.rowCount = info.height < 0 ? -info.height : info.height;
     if (info.width > kMaxBmpSide || info.rowCount > kMaxBmpSide) return BmpError::TooLarge;
+    if (int64_t(info.width) * info.rowCount > kMaxBmpPixels) return BmpError::TooLarge;
 
     if (info.bitCount == 8) {
         info.paletteCount = coloursUsed == 0 ? uint32_t(kPaletteEntries) : coloursUsed;

@@ -15,7 +15,7 @@ enum class BmpError {
     BitCount,          // neither 8 nor 24 bits per pixel
     BadWidth,          // width zero or negative
     BadHeight,         // no rows, or a height whose absolute value does not exist
-    TooLarge,          // a side beyond kMaxBmpSide
+    TooLarge,          // a side beyond kMaxBmpSide, or more pixels than kMaxBmpPixels
     PaletteCount,      // more than 256 palette entries announced
     RleNotBottomUp,    // run-length data with a zero or negative height
     PaletteTruncated,  // the file ends inside the palette
@@ -29,6 +29,11 @@ const char* BmpErrorText(BmpError error);
 
 // Larger sides are refused, which also keeps every size product far inside 32 bits.
 inline constexpr int32_t kMaxBmpSide = 16384;
+// Larger images are refused too: a few bytes of run-length data could otherwise announce 16384 x
+// 16384 pixels and cost seconds and over a gigabyte. The game's largest picture is the credits,
+// 240 x at most 1200 (288 000 pixels); this leaves almost twice that, and caps what one decode
+// holds at about 3 MB (intermediate image with the run-length block or a 24-bit surface).
+inline constexpr int64_t kMaxBmpPixels = int64_t(1) << 19;
 
 // The header fields DecodeBmp works from, with the values derived from them.
 struct BmpInfo {

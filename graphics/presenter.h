@@ -1,5 +1,6 @@
 // Frame presentation: the back buffer, the display surface, and the five routines that move the
-// visible 240 x 320 window of the back buffer into the display's frame buffer.
+// visible 240 x 320 window of the back buffer into the display's frame buffer, as much of it as
+// the display holds.
 #pragma once
 
 #include <cstdint>
@@ -41,17 +42,21 @@ extern PresentRoutine Presenter;  // PresentPortrait until ChoosePresenter runs
 // the tick count it read, which the caller keeps as the time of the previous frame.
 uint32_t ChoosePresenter();
 
-// Reads the display properties again, sets up the display surface and returns the game's pixel
-// format chosen from the format flags (`current` when none of them names a format).
-PixelFormat SetUpDisplaySurfaces(PixelFormat current);
+// Reads the display properties again and sets up the display surface. `format` comes in as the
+// game's current pixel format and goes out as the one the format flags choose (unchanged when
+// none of them names a format). False, with `format` and the display surface left alone, for a
+// display no routine can present: a depth that is not the chosen format's, a zero size, or pitches
+// under which pixels would overlap. Until it has accepted a display, nothing is transferred.
+bool SetUpDisplaySurfaces(PixelFormat& format);
 
 // Creates the 240 x 320 back buffer in the game's format (the last graphics step of opening).
 bool CreateBackBuffer(PixelFormat format);
 
-// x in the low and y in the high 16 bits; clamped to the back buffer.
+// x in the low and y in the high 16 bits; clamped so that the 240 x 320 window lies inside the
+// back buffer, and at 0.
 void SetViewOrigin(uint32_t packedXY);
 
-// Re-creates the back buffer at a size no smaller than the display; false and unchanged otherwise.
+// Re-creates the back buffer at a size holding the 240 x 320 window; false and unchanged otherwise.
 bool ResizeBackBuffer(uint32_t width, uint32_t height);
 
 }  // namespace bonko

@@ -17,6 +17,8 @@ inline constexpr uint32_t kDisplayRgb888 = 0x0100;
 inline constexpr uint32_t kDisplayRgb444 = 0x0200;
 inline constexpr uint32_t kDisplayInverted = 0x0400;
 
+// width and height are those of the portrait image the pitches address, also on a landscape
+// frame buffer (whose pitches turn that image).
 struct DisplayProperties {
     uint32_t width = 0;
     uint32_t height = 0;

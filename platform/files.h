@@ -61,6 +61,10 @@ class File {
     // written through. `readOnly` creates the file without write permission (the open handle
     // can still write).
     bool CreateForWriting(const std::string& path, bool readOnly = false);
+    // Creates a new file for writing in the directory of `path` under a fresh hidden name, set in
+    // `*name`: made exclusively, so never through a link. For a file that is to replace `path`
+    // only once it is whole (see RenameFile). `readOnly` as for CreateForWriting.
+    bool CreateBeside(const std::string& path, bool readOnly, std::string* name);
 
     bool IsOpen() const { return fd_ >= 0; }
     // Bytes read (fewer at the end of the file), or -1 on an error.

@@ -5,7 +5,8 @@
 // operation reads or rewrites the file, so nothing is cached between calls.
 //
 // The file is $XDG_DATA_HOME/Larkwell/Bonkathon/settings.ini ($XDG_DATA_HOME defaults to
-// ~/.local/share; a relative one is ignored). It is plain text, one line per item:
+// ~/.local/share; a relative one is ignored); the folders above it are made when missing, and
+// links among the existing ones are followed. It is plain text, one line per item:
 //
 //   # comment lines and blank lines are ignored
 //   [SOFTWARE\Larkwell\Bonkathon]
@@ -15,11 +16,13 @@
 // A value line belongs to the key of the nearest [section] above it. Only lines that end with a
 // line feed count, so a file cut anywhere reads as the lines before the cut; any line that does
 // not parse (bad hex, a NUL byte, an over-long line, a value outside a key) reads as missing. The
-// file is bounded (kMaxSettingsFileBytes); what lies beyond the bound is ignored.
+// file is bounded (kMaxSettingsFileBytes); what lies beyond the bound is ignored. A leading UTF-8
+// byte-order mark is skipped.
 //
 // Writes rebuild the whole file from what was parsed plus the change, write it to a temporary
 // file in the same directory, flush it, rename it over the old one and flush the directory: the
-// file on disk is always either the old one or the complete new one.
+// file on disk is always either the old one or the complete new one. A file that has grown past
+// the bound is rebuilt with the changed key and value first and loses what no longer fits.
 #pragma once
 
 #include <cstddef>

@@ -18,6 +18,8 @@ bool SkippedDirectory(std::string_view directory) {
 }  // namespace
 
 void SetInstallDirFromStored(std::string_view stored) {
+    // A relative directory would make the assets depend on the working directory.
+    if (!stored.empty() && stored.front() != '/') return;
     while (!stored.empty() && stored.back() == '/')
         stored.remove_suffix(1);
     if (stored.size() + 1 > kMaxDirectoryBytes) return;
@@ -47,13 +49,16 @@ InstallSearch DefaultInstallSearch() {
     return InstallSearch{"/", platform::ExecutableDirectory()};
 }
 
+bool TakeExecutableDirectory(const InstallSearch& search) {
+    if (search.firstDirectory.empty() ||
+        !platform::IsRegularFile(search.firstDirectory + std::string(kExecutableName)))
+        return false;
+    installDir = search.firstDirectory;
+    return true;
+}
+
 bool FindInstallDirFromRoot(const InstallSearch& search) {
-    const std::string name(kExecutableName);
-    if (!search.firstDirectory.empty() && platform::IsRegularFile(search.firstDirectory + name)) {
-        installDir = search.firstDirectory;
-        return true;
-    }
-    return FindInstallDir(search.root, name);
+    return TakeExecutableDirectory(search) || FindInstallDir(search.root, std::string(kExecutableName));
 }
 
 void VerifyInstallDir(const InstallSearch& search) {

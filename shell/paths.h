@@ -33,8 +33,8 @@ class FileHandle {
     platform::File file_;
 };
 
-// installDir = `stored` with exactly one '/' at its end. A stored directory longer than
-// kMaxDirectoryBytes leaves installDir as it was.
+// installDir = `stored` with exactly one '/' at its end (an empty one is the root). A relative
+// stored directory, or one longer than kMaxDirectoryBytes, leaves installDir as it was.
 void SetInstallDirFromStored(std::string_view stored);
 
 // Searches `directory` (ending with '/') and, depth-first in listing order, every directory below
@@ -49,6 +49,9 @@ struct InstallSearch {
     std::string firstDirectory;  // empty: no shortcut
 };
 InstallSearch DefaultInstallSearch();
+// installDir = search.firstDirectory when the marker lies there; false (installDir as it was)
+// otherwise.
+bool TakeExecutableDirectory(const InstallSearch& search);
 bool FindInstallDirFromRoot(const InstallSearch& search);
 
 // When installDir holds no executable, searches from the root, which replaces installDir when it

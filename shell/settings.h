@@ -12,6 +12,10 @@ namespace bonko {
 inline constexpr std::string_view kSettingsParentKey = "SOFTWARE\\Larkwell";
 inline constexpr std::string_view kSettingsKey = "SOFTWARE\\Larkwell\\Bonkathon";
 
+// The longest "Path" value read or written: a directory of kMaxDirectoryBytes (a path the system
+// takes) needs at most one UTF-16 unit per byte.
+inline constexpr size_t kMaxPathValueBytes = 2 * kMaxDirectoryBytes;
+
 // Bits of the stored "Flags" word; other bits are ignored when read and written as 0.
 inline constexpr uint32_t SoundOffFlag = 1;
 inline constexpr uint32_t MusicOffFlag = 2;
@@ -28,7 +32,8 @@ struct SettingsTarget {
 };
 
 // At start, before any window exists: reads the stored values into `target`, sets installDir
-// (from "Path", or by searching) and tempDir, and makes the key on the first start.
+// (the running executable's directory when the marker lies there, else "Path" when it holds the
+// game, else by one search) and tempDir, and makes the key on the first start.
 void LoadSettings(SettingsTarget& target, const InstallSearch& search = DefaultInstallSearch());
 // At exit: writes "Path", "HighScore" and "Flags"; writes nothing when the key does not exist.
 // Failed writes are not reported.
@@ -36,12 +41,5 @@ void SaveSettings(const SettingsTarget& target);
 
 uint32_t EncodeFlags(const SettingsTarget& target);
 void ApplyFlags(SettingsTarget& target, uint32_t flags);
-
-// "Path" holds 2 bytes (UTF-16LE) per character. Bytes of the directory that are not UTF-8 are
-// kept as the units 0xDC80..0xDCFF, so every directory comes back byte for byte.
-std::string EncodePathValue(std::string_view directory);
-// Reads units up to the first zero unit (or the end); false for a unit sequence that no directory
-// encodes to (an unpaired surrogate outside 0xDC80..0xDCFF).
-bool DecodePathValue(const uint8_t* data, size_t size, std::string& directory);
 
 }  // namespace bonko

@@ -1,5 +1,6 @@
-// Controls of the headless backend: the test's side of the virtual clock, the memory display
-// and the recorded message boxes. Only tests and the simulator include this.
+// Controls of the headless backend: the test's side of the virtual clock, the memory display,
+// the recorded message boxes, the virtual audio and the scripted window. Only tests and the
+// simulator include this.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "platform/display.h"
 #include "platform/wave_out.h"
+#include "platform/window.h"
 
 namespace bonko::headless {
 
@@ -32,15 +34,22 @@ void ClearMessageBoxes();
 void SetMessageBoxEcho(bool echo);
 
 // --- memory display -------------------------------------------------------------------------
-// Replaces the display with a zeroed memory frame buffer of these properties. Either pitch may be
-// negative: the buffer is laid out so that every pixel of the width x height image lies inside it.
+// Replaces the display with a zeroed memory frame buffer of these properties. The frame holds
+// exactly the bytes of the width x height portrait image the pitches address (either pitch may be
+// negative), between two guard bands that EndDraw checks: a write outside the display shows as a
+// guard violation. Sides beyond 65536 abort with a message.
 void ConfigureDisplay(const platform::DisplayProperties& properties);
 // 240 x 320, x pitch 2, y pitch 480, 16 bits, 5-6-5: the common upright portrait display.
 platform::DisplayProperties DefaultDisplay();
+// Back to DefaultDisplay() with no records, counters or failures (part of Reset).
+void ResetDisplay();
 
 struct DisplayCounters {
     int opens = 0, closes = 0, inputOpens = 0, inputCloses = 0, suspends = 0, resumes = 0;
     int beginDraws = 0, endDraws = 0;
+    // Frames after which a guard band had changed: something wrote outside the frame buffer
+    // while it was locked. The bands are restored each time, so every such frame counts once.
+    int guardViolations = 0;
     bool displayOpen = false, inputOpen = false, suspended = false;
 };
 const DisplayCounters& Counters();
@@ -51,14 +60,16 @@ void FailSetViewport(bool fail);
 void FailOpenInput(bool fail);
 void FailBeginDraw(bool fail);
 
-// The frame buffer as it is now, and a copy of it taken at every EndDraw (oldest first).
+// A copy of the frame buffer as it is now (guard bands left out), and one taken at every EndDraw
+// (oldest first).
 const std::vector<uint8_t>& FrameBuffer();
 const std::vector<std::vector<uint8_t>>& PresentedFrames();
 void ClearPresentedFrames();
 // Keeps only the newest `limit` frames (0, the default, keeps all) for long scripted runs.
 void SetFrameHistoryLimit(size_t limit);
 // Reads pixel (x, y) of the portrait image out of a frame buffer copy, through the pitches;
-// `bytes` is 2 for 16-bit formats and 3 for 24-bit ones (the value is little-endian).
+// `bytes` is 2 for 16-bit formats and 3 for 24-bit ones (the value is little-endian). Aborts for a
+// pixel outside the copy.
 uint32_t PixelOf(const std::vector<uint8_t>& frame, int x, int y, int bytes);
 // Byte offset of pixel (0, 0) inside the frame buffer copies.
 size_t FrameOrigin();
@@ -105,7 +116,53 @@ void ResetAudio();
 // While set, StartThread makes no thread.
 void FailThreadStart(bool fail);
 
+// --- window ---------------------------------------------------------------------------------
+// The window follows the queue rules of platform/window.h at the virtual clock. A GetMessage that
+// finds nothing due asks the driver (below); without one it moves the clock to the next timer, and
+// with no timer either it ends the loop: nothing could ever come.
+//
+// The driver is how a script runs the real message loop. GetMessage calls it
+//   - with Paint when a paint is the next message and the driver has not yet let it through;
+//   - with Idle when nothing at all is due (at most once per GetMessage).
+// Inside the call the driver may move the clock (AdvanceTicks, which also plays the virtual
+// audio), post input (stylus messages with PackPoint, key messages with kKeyCtrlDown), invalidate
+// the window (as an exposure would) or ask the program to end (post kCommandExit, or kMsgClose).
+// It must not retrieve or dispatch messages itself. Its answer:
+//   - Deliver: done; what it posted comes first, in order, then any timer that became due, then
+//     the next paint, which it is not asked about again. Returning with nothing due lets the
+//     clock jump to the next timer (or ends the loop when there is none);
+//   - Stop: the script is over; the driver is removed and GetMessage ends the loop at once with
+//     kLoopStoppedExitCode, without the destroy handling.
+// A script maps onto it so: "frame MS" is AdvanceTicks(MS), InvalidateWindow, Deliver (the
+// invalidation gets a paint also before the start timer has fired); "run MS STEP" is "frame STEP",
+// one per call, until MS have passed; "tap X Y" posts stylus down and up and goes straight on to
+// the next command, so that both reach the next frame's update; "quit" posts kCommandExit and
+// answers Deliver, and the loop ends with the program's own exit code.
+enum class DriverReason { Paint, Idle };
+enum class DriverAction { Deliver, Stop };
+using WindowDriver = std::function<DriverAction(DriverReason why)>;
+void SetWindowDriver(WindowDriver driver);  // an empty function removes it
+
+// The exit code a loop ended by Stop, or by running out of anything to deliver, reports.
+inline constexpr int kLoopStoppedExitCode = 125;
+
+// Dispatches what is due now, at most `limit` messages, without the driver, without moving the
+// clock and without the shell's accelerators; stops before the quit message, which stays queued.
+// Returns how many were dispatched.
+size_t DispatchPending(size_t limit);
+
+// While set, RaiseExistingInstance answers that another instance runs (and counts the request).
+void SetOtherInstanceRunning(bool running);
+int RaiseRequests();
+// While set, CreateMainWindow makes no window.
+void FailWindowCreation(bool fail);
+// The show state last given to the window; -1 when it does not exist.
+int ShowStateOf(platform::WindowHandle window);
+// Forgets the window, its messages and timers, the driver and the settings above (part of Reset).
+void ResetWindows();
+
 // Puts every headless device back into its initial state (clock 0, default display, no records).
+// What lives above the platform (presenter, frame pump, directories, sound bank) is not touched.
 void Reset();
 
 }  // namespace bonko::headless

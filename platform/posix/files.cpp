@@ -4,13 +4,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace bonko::platform {
 namespace {
@@ -109,6 +112,32 @@ bool File::CreateForWriting(const std::string& path, bool readOnly) {
     if (fd < 0) return false;
     fd_ = fd;
     return true;
+}
+
+bool File::CreateBeside(const std::string& path, bool readOnly, std::string* name) {
+    Close();
+    if (path.empty() || !name) return false;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string directory = path.substr(0, path.rfind('/') + 1);
+    const mode_t mode = readOnly ? 0444 : 0666;
+    static std::atomic<uint64_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t bits = 0;
+        // Without entropy yet (early in a boot), names that differ per process and call will do.
+        if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits))
+            bits = (uint64_t(::getpid()) << 32 | uint64_t(::time(nullptr))) + ++counter * 0x9e3779b97f4a7c15u;
+        std::string candidate = directory + ".part-";
+        for (int i = 0; i < 10; ++i, bits /= 62)
+            candidate += kLetters[bits % 62];
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            fd_ = fd;
+            *name = std::move(candidate);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 int64_t File::Read(void* buffer, size_t size) {

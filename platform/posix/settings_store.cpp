@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -19,6 +20,9 @@ namespace {
 constexpr std::string_view kSubdirectory = "Larkwell/Bonkathon/";
 constexpr std::string_view kFileName = "settings.ini";
 constexpr std::string_view kNumberTag = "number";
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+constexpr std::string_view kHeading =
+    "# Settings of the games of Larkwell; rewritten whole by every change.\n";
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -117,12 +121,82 @@ std::string DataDirectory() {
     return WithoutTrailingSlashes(base) + "/.local/share/";
 }
 
-// Makes every missing directory of `directory` (which ends with '/').
+// True when `path` is a directory, reached through links or not.
+bool IsDirectoryFollowingLinks(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes the missing directories of `directory` (which ends with '/'). Unlike extraction targets,
+// the folders above the settings file are the user's: /home may be a link to var/home, the data
+// folder a link to another disk, so existing ones are judged by what a link leads to. A link that
+// leads nowhere is not made through: mkdir never follows one.
 bool MakeDirectoryChain(const std::string& directory) {
+    if (IsDirectoryFollowingLinks(directory)) return true;
     for (size_t slash = directory.find('/', 1); slash != std::string::npos;
-         slash = directory.find('/', slash + 1))
-        if (!MakeDirectory(directory.substr(0, slash))) return false;
+         slash = directory.find('/', slash + 1)) {
+        const std::string part = directory.substr(0, slash);
+        if (IsDirectoryFollowingLinks(part)) continue;
+        if (::mkdir(part.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectoryFollowingLinks(part)))
+            return false;
+    }
     return true;
+}
+
+// The blank line and heading that open a key in the file.
+std::string KeyLines(const SettingsKeyRecord& key) {
+    return "\n[" + key.path + "]\n";
+}
+
+std::string ValueLine(const SettingsValue& value) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string line = value.name + " = ";
+    if (value.type == kSettingsNumber && value.data.size() == 4) {
+        const uint32_t number = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8 |
+                                uint32_t(value.data[2]) << 16 | uint32_t(value.data[3]) << 24;
+        line += std::string(kNumberTag) + ':' + std::to_string(number);
+    } else {
+        line += std::to_string(value.type) + ':';
+        for (uint8_t b : value.data) {
+            line += kHex[b >> 4];
+            line += kHex[b & 15];
+        }
+    }
+    return line + '\n';
+}
+
+// The document cut to what the file may hold, for a file that grew past the bound (by hand or by
+// another program). The key and value being written come first, then the rest in their order
+// while they fit; what does not fit is lost, the price of an oversized file. The change itself
+// always fits: a value line is far shorter than the bound.
+static_assert(2 * kMaxSettingsValueBytes + 2 * kMaxSettingsNameBytes + 128 < kMaxSettingsFileBytes);
+SettingsDocument WithinBound(const SettingsDocument& document, std::string_view keyPath,
+                             std::string_view valueName) {
+    // Ranks an item before the others: its place, or -1 for the changed key or value.
+    auto rank = [](bool changed, size_t place) { return changed ? -1 : std::ptrdiff_t(place); };
+    std::vector<std::pair<std::ptrdiff_t, const SettingsKeyRecord*>> keys;
+    for (size_t k = 0; k < document.keys.size(); ++k)
+        keys.emplace_back(rank(EqualsIgnoringCase(document.keys[k].path, keyPath), k), &document.keys[k]);
+    std::stable_sort(keys.begin(), keys.end(), [](auto& a, auto& b) { return a.first < b.first; });
+
+    SettingsDocument out;
+    size_t size = kHeading.size();
+    for (const auto& [keyRank, key] : keys) {
+        size += KeyLines(*key).size();
+        if (size > kMaxSettingsFileBytes) break;
+        std::vector<std::pair<std::ptrdiff_t, const SettingsValue*>> values;
+        for (size_t v = 0; v < key->values.size(); ++v)
+            values.emplace_back(rank(keyRank < 0 && EqualsIgnoringCase(key->values[v].name, valueName), v),
+                                &key->values[v]);
+        std::stable_sort(values.begin(), values.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        SettingsKeyRecord& kept = out.keys.emplace_back(SettingsKeyRecord{key->path, {}});
+        for (const auto& [valueRank, value] : values) {
+            size += ValueLine(*value).size();
+            if (size > kMaxSettingsFileBytes) return out;
+            kept.values.push_back(*value);
+        }
+    }
+    return out;
 }
 
 // False when a file is there but cannot be read: then nothing may replace it.
@@ -139,10 +213,14 @@ bool LoadDocument(SettingsDocument& document) {
     return true;
 }
 
-bool SaveDocument(const SettingsDocument& document) {
+// Writes the document, the change to `keyPath` and `valueName` (empty: none) just made in it. A
+// file is never written larger than a reader takes whole.
+bool SaveDocument(const SettingsDocument& document, std::string_view keyPath, std::string_view valueName) {
     const std::string path = SettingsFilePath();
     if (path.empty()) return false;
-    const std::string text = FormatSettingsFile(document);
+    std::string text = FormatSettingsFile(document);
+    if (text.size() > kMaxSettingsFileBytes)
+        text = FormatSettingsFile(WithinBound(document, keyPath, valueName));
     if (text.size() > kMaxSettingsFileBytes) return false;
     const std::string directory = path.substr(0, path.rfind('/') + 1);
     if (!MakeDirectoryChain(directory)) return false;
@@ -184,6 +262,8 @@ bool ValidSettingsName(std::string_view name, bool keyPath) {
 SettingsDocument ParseSettingsFile(std::string_view text) {
     SettingsDocument document;
     if (text.size() > kMaxSettingsFileBytes) text = text.substr(0, kMaxSettingsFileBytes);
+    // Editors that mark UTF-8 put this before the first line, which would then not parse.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     SettingsKeyRecord* key = nullptr;
     size_t start = 0;
     // Only lines ended by a line feed count: a cut line never reads as a shorter value.
@@ -213,26 +293,11 @@ SettingsDocument ParseSettingsFile(std::string_view text) {
 }
 
 std::string FormatSettingsFile(const SettingsDocument& document) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text = "# Settings of the games of Larkwell; rewritten whole by every change.\n";
+    std::string text(kHeading);
     for (const SettingsKeyRecord& key : document.keys) {
-        text += '\n';
-        text += '[' + key.path + "]\n";
-        for (const SettingsValue& value : key.values) {
-            text += value.name + " = ";
-            if (value.type == kSettingsNumber && value.data.size() == 4) {
-                const uint32_t number = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8 |
-                                        uint32_t(value.data[2]) << 16 | uint32_t(value.data[3]) << 24;
-                text += std::string(kNumberTag) + ':' + std::to_string(number);
-            } else {
-                text += std::to_string(value.type) + ':';
-                for (uint8_t b : value.data) {
-                    text += kHex[b >> 4];
-                    text += kHex[b & 15];
-                }
-            }
-            text += '\n';
-        }
+        text += KeyLines(key);
+        for (const SettingsValue& value : key.values)
+            text += ValueLine(value);
     }
     return text;
 }
@@ -263,7 +328,7 @@ bool SettingsKey::Create(std::string_view path) {
     if (!LoadDocument(document)) return false;
     if (!FindKey(document, path)) {
         document.keys.push_back(SettingsKeyRecord{std::string(path), {}});
-        if (!SaveDocument(document)) return false;
+        if (!SaveDocument(document, path, {})) return false;
     }
     path_ = std::string(path);
     open_ = true;
@@ -298,7 +363,7 @@ bool SettingsKey::Write(std::string_view name, uint32_t type, const uint8_t* dat
         *existing = std::move(value);
     else
         key->values.push_back(std::move(value));
-    return SaveDocument(document);
+    return SaveDocument(document, path_, name);
 }
 
 void SettingsKey::Close() {

@@ -69,6 +69,7 @@ TEST(AssetTool, FailuresExitOneWithOneLine) {
     test::ScratchDir out;
     // A copy of pair.zip whose first member fails its CRC.
     test::ZipBytes z{test::ReadFile(f.pairZip)};
+    ASSERT_TRUE(test::WriteFile(out / "y", "precious"));
     z.SetBoth(0, test::kCentralCrc, test::kLocalCrc, 4, z.Get(z.Central(0) + test::kCentralCrc, 4) ^ 1);
     ASSERT_TRUE(test::WriteFile(out / "bad.zip", z.bytes));
     const std::string cases[] = {
@@ -84,7 +85,7 @@ TEST(AssetTool, FailuresExitOneWithOneLine) {
         EXPECT_EQ(o.status, 1) << args;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << args << ": " << o.err;
     }
-    EXPECT_FALSE(test::ReadFile(out / "y").size());
+    EXPECT_EQ(test::ReadFile(out / "y"), "precious");  // a failed extraction keeps what was there
 }
 
 }  // namespace

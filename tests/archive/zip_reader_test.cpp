@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/files.h"
@@ -36,6 +37,18 @@ ArchiveResult ReadAll(ZipReader& reader, int32_t index, size_t piece, std::strin
         if (r != ArchiveResult::More) return r;
         out.append(reinterpret_cast<const char*>(buffer.data()), got);
     }
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> Names(const std::string& directory) {
+    std::vector<std::string> names;
+    platform::DirectoryListing listing;
+    platform::DirectoryEntry e;
+    if (listing.Open(directory))
+        while (listing.Next(e))
+            names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -212,6 +225,7 @@ TEST_F(Zip, ExtractionWritesExactFilesWithTimesAndAttributes) {
     ASSERT_EQ(dos->UnzipToFile(0, out / "dos.txt"), ArchiveResult::Ok);  // and can be replaced
     ASSERT_EQ(dos->UnzipToFile(4, out / "unixro.txt"), ArchiveResult::Ok);
     EXPECT_EQ(ModeOf(out / "unixro.txt") & 0222, 0u);
+    EXPECT_EQ(Names(out.path()), (std::vector<std::string>{"dos.txt", "empty", "text.txt", "unixro.txt"}));
 }
 
 TEST_F(Zip, RelativeTargetsAndDirectoryMembersLieUnderTheRoot) {
@@ -348,6 +362,11 @@ TEST_F(Zip, DamagedMembersGiveTheirClearFailure) {
         EXPECT_EQ(ReadAll(*reader, d.member, 100000, data), d.memory) << d.what;
         EXPECT_EQ(reader->UnzipToFile(d.member, out / "target"), d.file) << d.what;
         EXPECT_FALSE(platform::EntryExists(out / "target")) << d.what;
+        // A file already at the target outlives a failed extraction, and nothing else is left.
+        ASSERT_TRUE(test::WriteFile(out / "kept", "precious"));
+        EXPECT_EQ(reader->UnzipToFile(d.member, out / "kept"), d.file) << d.what;
+        EXPECT_EQ(ReadFile(out / "kept"), "precious") << d.what;
+        EXPECT_EQ(Names(out.path()), std::vector<std::string>{"kept"}) << d.what;
         // The other member is untouched by the damage.
         const int other = 1 - d.member;
         EXPECT_EQ(ReadAll(*reader, other, 100000, data), ArchiveResult::Ok) << d.what;

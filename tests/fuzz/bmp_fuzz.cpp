@@ -6,10 +6,6 @@
 
 namespace {
 
-// A few bytes of run-length data may announce an image of 16384 x 16384 pixels, which is valid
-// and takes seconds and a gigabyte to decode; such inputs teach the fuzzer nothing new.
-constexpr uint64_t kMaxRunLengthPixels = 1 << 16;
-
 void Check(bool condition) {
     if (!condition) std::abort();
 }
@@ -20,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bonko;
     BmpInfo info;
     const BmpError headerError = ReadBmpInfo(data, size, info);
-    if (headerError == BmpError::None && info.runLength &&
-        uint64_t(info.width) * uint64_t(info.rowCount) > kMaxRunLengthPixels)
-        return 0;
+    if (headerError == BmpError::None) Check(int64_t(info.width) * info.rowCount <= kMaxBmpPixels);
 
     for (PixelFormat format :
          {PixelFormat::Rgb888, PixelFormat::Rgb565, PixelFormat::Rgb555, PixelFormat::Rgb444}) {

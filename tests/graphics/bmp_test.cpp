@@ -320,8 +320,13 @@ TEST(DecodeBmp, RefusedHeaders) {
         {"8-bit rows missing the last row's padding", MakeBmp(3, 2, 8, 0, 1, Bytes(4), Bytes(7)),
          BmpError::PixelsTruncated},
         {"no pixel rows at all", MakeBmp(1, -1, 24, 0, 0, {}, {}), BmpError::PixelsTruncated},
-        {"huge image with little data", MakeBmp(16384, 16384, 24, 0, 0, {}, Bytes(64)),
+        {"large image with little data", MakeBmp(1024, 512, 24, 0, 0, {}, Bytes(64)),
          BmpError::PixelsTruncated},
+        // Run-length data this short could announce any size; the bound is on the area too.
+        {"16384 x 16384 run-length in 60 bytes", MakeBmp(16384, 16384, 8, 1, 1, Bytes(4), {0, 1}),
+         BmpError::TooLarge},
+        {"one row beyond the area", MakeBmp(1024, 513, 8, 1, 1, Bytes(4), {0, 1}), BmpError::TooLarge},
+        {"widest side, too many rows", MakeBmp(kMaxBmpSide, -33, 24, 0, 0, {}, {}), BmpError::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,8 +357,8 @@ TEST(DecodeBmp, NullDataIsRefused) {
     EXPECT_EQ(why, BmpError::TooShort);
 }
 
-TEST(DecodeBmp, LargestSidesAreAccepted) {
-    Surface wide, tall;
+TEST(DecodeBmp, LargestSidesAndAreaAreAccepted) {
+    Surface wide, tall, full;
     ASSERT_TRUE(Decode(wide, MakeBmp(kMaxBmpSide, 1, 24, 0, 0, {}, Bytes(kMaxBmpSide * 3, 0x40)),
                        PixelFormat::Rgb565));
     EXPECT_EQ(wide.width, kMaxBmpSide);
@@ -361,6 +366,14 @@ TEST(DecodeBmp, LargestSidesAreAccepted) {
     ASSERT_TRUE(
         Decode(tall, MakeBmp(1, kMaxBmpSide, 8, 1, 0, IndexPalette(), {0, 1, 0, 1}), PixelFormat::Rgb444));
     EXPECT_EQ(tall.height, kMaxBmpSide);
+    // A run of 5 at the start of the bottom row, the rest zero (black under IndexPalette).
+    ASSERT_EQ(1024 * 512, kMaxBmpPixels);
+    ASSERT_TRUE(Decode(full, MakeBmp(1024, 512, 8, 1, 0, IndexPalette(), {3, 5, 0, 1}), PixelFormat::Rgb888));
+    EXPECT_EQ(full.width, 1024);
+    EXPECT_EQ(full.height, 512);
+    EXPECT_EQ(IndexRow(full, 511)[2], 5);
+    EXPECT_EQ(IndexRow(full, 511)[3], 0);
+    EXPECT_EQ(IndexRow(full, 0)[0], 0);
 }
 
 TEST(DecodeBmp, FailingCreateLeavesNoPixels) {

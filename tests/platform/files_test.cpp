@@ -74,6 +74,32 @@ TEST(Files, CreateReplacesTheEntryAndNeverWritesThroughALink) {
     EXPECT_FALSE(file.CreateForWriting(dir / "nodir/x"));
 }
 
+TEST(Files, CreateBesideMakesFreshFilesInTheTargetsDirectory) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteFile(dir / "target", "old"));
+    File a, b;
+    std::string first, second;
+    ASSERT_TRUE(a.CreateBeside(dir / "target", false, &first));
+    ASSERT_TRUE(b.CreateBeside(dir / "target", true, &second));
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        EXPECT_EQ(name.rfind(dir / ".", 0), 0u) << name;  // hidden, in the same directory
+        EXPECT_EQ(name.find('/', dir.path().size()), std::string::npos) << name;
+        EXPECT_TRUE(IsRegularFile(name)) << name;
+    }
+    EXPECT_TRUE(b.Write("new", 3));  // the handle writes although the file is read-only
+    EXPECT_EQ(ModeOf(second) & 0222, 0u);
+    ASSERT_TRUE(b.Close());
+    ASSERT_TRUE(RenameFile(second, dir / "target"));
+    EXPECT_EQ(ReadFile(dir / "target"), "new");
+
+    File c;
+    std::string name = "untouched";
+    EXPECT_FALSE(c.CreateBeside(dir / "nodir/target", false, &name));
+    EXPECT_EQ(name, "untouched");
+    EXPECT_FALSE(c.IsOpen());
+}
+
 TEST(Files, ReadOnlyCreationAttributesAndTimes) {
     ScratchDir dir;
     File file;

@@ -146,6 +146,44 @@ TEST_F(SettingsStore, DamagedFileReadsAsMissingAndIsReplacedWhole) {
     EXPECT_TRUE(IsRealDirectory(file_));
 }
 
+// Image-based systems link /home to var/home, and data folders get moved to other disks: links to
+// directories above the file are followed. Only what is missing is made, never through a link.
+TEST_F(SettingsStore, DataFolderReachedThroughLinksIsUsed) {
+    ASSERT_TRUE(MakeDirectory(home_ / "var"));
+    ASSERT_TRUE(MakeDirectory(home_ / "var/home"));
+    ASSERT_TRUE(MakeDirectory(home_ / "disk"));
+    ASSERT_TRUE(MakeDirectory(home_ / "disk/Larkwell"));
+    ASSERT_TRUE(MakeDirectory(home_ / "moved"));
+    ASSERT_EQ(::symlink("var/home", (home_ / "home").c_str()), 0);
+    ASSERT_EQ(::symlink("../disk/Larkwell", (home_ / "moved/Larkwell").c_str()), 0);
+    ASSERT_TRUE(WriteFile(home_ / "file", ""));
+    ASSERT_EQ(::symlink("file", (home_ / "tofile").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (home_ / "dangling").c_str()), 0);
+    struct Case {
+        const char* dataHome;
+        const char* fileLandsIn;  // empty: no store there
+    };
+    const Case cases[] = {
+        {"home/user/.local/share", "var/home/user/.local/share/Larkwell/Bonkathon/"},
+        {"moved", "disk/Larkwell/Bonkathon/"},
+        {"tofile/share", ""},
+        {"dangling/share", ""},
+    };
+    const uint8_t v[4] = {7, 0, 0, 0};
+    for (const Case& c : cases) {
+        ::setenv("XDG_DATA_HOME", (home_ / c.dataHome).c_str(), 1);
+        SettingsKey key;
+        const bool stored = key.Create(kKey) && key.Write("Flags", kSettingsNumber, v, 4);
+        key.Close();
+        EXPECT_EQ(stored, c.fileLandsIn[0] != 0) << c.dataHome;
+        if (!stored) continue;
+        EXPECT_TRUE(IsRegularFile(home_ / c.fileLandsIn + "settings.ini")) << c.dataHome;
+        EXPECT_EQ(ReadBytes("Flags"), std::vector<uint8_t>(v, v + 4)) << c.dataHome;
+    }
+    EXPECT_EQ(ReadFile(home_ / "file"), "");
+    EXPECT_FALSE(EntryExists(home_ / "nowhere"));
+}
+
 TEST_F(SettingsStore, RelativeDataHomeFallsBackToHome) {
     ScratchDir home;
     ::setenv("XDG_DATA_HOME", "relative", 1);
@@ -180,6 +218,11 @@ TEST(SettingsParser, KeepsOnlyCompleteWellFormedLines) {
         {"type out of range", "[K]\nA = 99999999999:00\nB = 7:\n", "[K]\nB = 7:\n"},
         {"later value wins, keys merge", "[K]\nA = number:1\n[k]\na = number:2\n", "[K]\na = number:2\n"},
         {"comments, blanks, CRLF", "# c\n\n[K]\r\n  A = number:5  \r\n", "[K]\nA = number:5\n"},
+        {"leading byte-order mark", "\xef\xbb\xbf[K]\nA = number:5\n", "[K]\nA = number:5\n"},
+        {"byte-order mark inside",
+         "[K]\n\xef\xbb\xbf"
+         "A = number:5\n",
+         "[K]\n"},
         {"bounded file", "[K]\nA = number:1\n" + big + "\nB = number:2\n", "[K]\nA = number:1\n"},
         {"over-long value", "[K]\nA = 1:" + std::string(2 * kMaxSettingsValueBytes + 2, 'a') + "\n", "[K]\n"},
     };

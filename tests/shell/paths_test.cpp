@@ -40,7 +40,8 @@ TEST_F(Paths, StoredDirectoryGetsExactlyOneSeparator) {
         {"/opt/game//", "/opt/game/"},
         {"/", "/"},
         {"", "/"},
-        {"relative", "relative/"},
+        {"relative", "unchanged"},  // a relative directory would depend on the working directory
+        {"./opt/", "unchanged"},
     };
     for (const auto& [stored, expected] : cases) {
         installDir = "unchanged";

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <climits>
 #include <optional>
 
 #include "platform/settings_store.h"
+#include "shell/utf16.h"
 #include "tests/support/scratch.h"
 
 namespace bonko {
@@ -50,7 +54,7 @@ class Settings : public ::testing::Test {
     std::optional<std::vector<uint8_t>> Stored(std::string_view name) {
         platform::SettingsKey key;
         if (!key.Open(kSettingsKey, platform::KeyAccess::Read)) return std::nullopt;
-        std::vector<uint8_t> data(1000);
+        std::vector<uint8_t> data(platform::kMaxSettingsValueBytes);
         size_t size = data.size();
         if (!key.Read(name, data.data(), &size)) return std::nullopt;
         data.resize(size);
@@ -189,25 +193,189 @@ TEST_F(Settings, MovedGameIsFoundAgainAndTheNewPlaceWritten) {
     EXPECT_EQ(installDir, tree_ / "opt/moved/");
 }
 
-TEST_F(Settings, PathValueRoundTripsAnyDirectoryByteForByte) {
-    const std::string cases[] = {
-        "/opt/game/",    "/home/zo\xc3\xab/",   "/srv/\xf0\x9f\x8e\xae/",   "/raw/\xff\xfe/",
-        "/cut/\xe2\x82", "/overlong/\xc0\xaf/", "/surrogate/\xed\xa0\x80/", "",
+TEST_F(Settings, StoredPathOfAnyLengthTheSystemTakesReadsBack) {
+    // Compared by length and bytes, so that a failure does not print kilobytes.
+    auto same = [](const std::optional<std::string>& got, const std::string& want) {
+        return got == want ? ::testing::AssertionSuccess()
+                           : ::testing::AssertionFailure()
+                                 << (got ? got->size() : 0) << " bytes, not " << want.size();
     };
-    for (const std::string& dir : cases) {
-        const std::string value = EncodePathValue(dir);
-        std::string back;
-        ASSERT_TRUE(DecodePathValue(reinterpret_cast<const uint8_t*>(value.data()), value.size(), back))
-            << dir;
-        EXPECT_EQ(back, dir);
+    // A deep directory that holds the game, outside the tree the search walks.
+    ScratchDir far;
+    std::string dir = far.path();
+    while (dir.size() < 2000) {
+        dir += std::string(200, 'd') + '/';
+        ASSERT_TRUE(platform::MakeDirectory(dir));
     }
-    EXPECT_EQ(EncodePathValue("/\xc3\xa9"), std::string("/\x00\xe9\x00", 4));  // é is one unit
-    std::string back;
-    const uint8_t stopped[] = {'a', 0, 0, 0, 'b', 0};
-    EXPECT_TRUE(DecodePathValue(stopped, sizeof stopped, back));
-    EXPECT_EQ(back, "a");
-    const uint8_t lone[] = {'a', 0, 0x00, 0xd8};
-    EXPECT_FALSE(DecodePathValue(lone, sizeof lone, back));
+    ASSERT_TRUE(WriteFile(dir + "bonko", ""));
+    StorePath(dir);
+    FakeGame game;
+    Load(game);
+    EXPECT_TRUE(same(installDir, dir));
+    Save(game);
+    EXPECT_TRUE(same(StoredPath(), dir));
+
+    // Where the game is found nowhere the stored directory stands: the longest one taken has
+    // kMaxDirectoryBytes with its separator, one byte more is not taken.
+    ScratchDir nothing;
+    search_ = {nothing.path(), ""};
+    const std::string longest = "/" + std::string(kMaxDirectoryBytes - 2, 'x') + "/";
+    StorePath(longest);
+    Load(game);
+    EXPECT_TRUE(same(installDir, longest));
+    Save(game);
+    EXPECT_TRUE(same(StoredPath(), longest));
+    StorePath("/y" + longest.substr(1));
+    Load(game);
+    EXPECT_TRUE(same(installDir, ""));
+}
+
+TEST_F(Settings, RelativeStoredPathIsTakenAsMissing) {
+    // From inside the tree the relative value would name the game; it must not depend on that.
+    char cwd[PATH_MAX];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(::chdir(tree_.path().c_str()), 0);
+    for (const char* stored : {"opt/game", "opt/game/", "./opt/game"}) {
+        StorePath(stored);
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(installDir, tree_ / "opt/game/") << stored;
+        Save(game);
+        EXPECT_EQ(StoredPath(), tree_ / "opt/game/") << stored;
+    }
+    ASSERT_EQ(::chdir(cwd), 0);
+}
+
+// Another program (or a hand) grew the file past what the store reads: the save still leaves a
+// file, within the bound, that holds the three values, and the next start reads them.
+TEST_F(Settings, OversizedSettingsFileIsReplacedByOneHoldingTheValues) {
+    std::string values;
+    for (int i = 0; values.size() <= platform::kMaxSettingsFileBytes; ++i) {
+        const std::string n = std::to_string(i);
+        values.append("V").append(n).append("=number:").append(n).append("\n");
+    }
+    const std::string key = "[SOFTWARE\\Larkwell\\Bonkathon]\n", score = "HighScore = number:1234\n";
+    const std::string junk = "[Junk]\n" + values;
+    // Other values after ours, before ours, and inside our key before ours.
+    const std::pair<std::string, int32_t> cases[] = {
+        {key + score + junk, 1234}, {junk + key + score, 0}, {key + values + score, 0}};
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell"));
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell/Bonkathon"));
+    for (const auto& [text, score] : cases) {
+        ASSERT_TRUE(WriteFile(platform::SettingsFilePath(), text));
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(game.highScore, score);
+        game.highScore = 4321;
+        game.soundEnabled = false;
+        Save(game);
+        EXPECT_EQ(StoredNumber("HighScore"), 4321u) << score;
+        EXPECT_EQ(StoredNumber("Flags"), SoundOffFlag) << score;
+        EXPECT_EQ(StoredPath(), tree_ / "opt/game/") << score;
+        EXPECT_LE(ReadFile(platform::SettingsFilePath()).size(), platform::kMaxSettingsFileBytes);
+        FakeGame again;
+        Load(again);
+        EXPECT_EQ(again.highScore, 4321) << score;
+        EXPECT_FALSE(again.soundEnabled) << score;
+    }
+}
+
+TEST_F(Settings, ByteOrderMarkDoesNotHideTheKey) {
+    // As an editor that marks its UTF-8 saves leaves the file.
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell"));
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell/Bonkathon"));
+    ASSERT_TRUE(WriteFile(platform::SettingsFilePath(),
+                          "\xef\xbb\xbf[SOFTWARE\\Larkwell\\Bonkathon]\nHighScore = number:1234\n"));
+    FakeGame game;
+    Load(game);
+    EXPECT_EQ(game.highScore, 1234);
+    Save(game);
+    EXPECT_EQ(StoredNumber("HighScore"), 1234u);
+}
+
+TEST_F(Settings, RunningExecutablesDirectoryWinsOverTheStoredOne) {
+    // A second build of the game runs while the stored directory still holds the first one.
+    ScratchDir own;
+    ASSERT_TRUE(WriteFile(own / "bonko", ""));
+    StorePath(tree_ / "opt/game/");
+    search_.firstDirectory = own.path();
+    FakeGame game;
+    Load(game);
+    EXPECT_EQ(installDir, own.path());
+    Save(game);
+    EXPECT_EQ(StoredPath(), own.path());
+
+    // A running executable without the marker beside it (a test program, a copy) changes nothing.
+    ScratchDir bare;
+    search_.firstDirectory = bare.path();
+    StorePath(tree_ / "opt/game/");
+    Load(game);
+    EXPECT_EQ(installDir, tree_ / "opt/game/");
+}
+
+// Counts the opens of one directory itself (not of what lies in it): each walk of the file
+// system opens its root once.
+class DirectoryOpens {
+  public:
+    explicit DirectoryOpens(const std::string& directory) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // The closes keep two opens in a row apart: identical events in a row are merged.
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, directory.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DirectoryOpens() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool watching() const { return fd_ >= 0; }
+    // Opens since the last call.
+    int Take() {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len == 0 && (event->mask & IN_OPEN)) ++opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return opens;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+TEST_F(Settings, TheFileSystemIsWalkedAtMostOnce) {
+    ScratchDir nothing, own;
+    ASSERT_TRUE(WriteFile(own / "bonko", ""));
+    DirectoryOpens opens(nothing.path());
+    if (!opens.watching()) GTEST_SKIP() << "no inotify here";
+    struct Case {
+        const char* what;
+        bool firstStart;
+        std::string firstDirectory;
+        int walks;
+    };
+    const Case cases[] = {
+        {"first start, found nowhere", true, "", 1},
+        {"stored directory stale, found nowhere", false, "", 1},
+        {"first start, beside the running executable", true, own.path(), 0},
+        {"stored directory stale, beside the running executable", false, own.path(), 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::DeleteFile(platform::SettingsFilePath()) || c.firstStart);
+        if (!c.firstStart) StorePath(tree_ / "opt/moved/");
+        search_ = {nothing.path(), c.firstDirectory};
+        opens.Take();
+        FakeGame game;
+        Load(game);
+        EXPECT_EQ(opens.Take(), c.walks) << c.what;
+        EXPECT_EQ(installDir,
+                  c.firstDirectory.empty() && !c.firstStart ? tree_ / "opt/moved/" : c.firstDirectory)
+            << c.what;
+    }
 }
 
 TEST_F(Settings, WithoutAStoreTheGameStillFindsItselfAndSavesNothing) {

@@ -1,0 +1,117 @@
+// Every function of the platform seam, referenced once: linked against a backend, a function the
+// backend lacks is a link error. The check is the build itself; the program is never run.
+//
+// BONKO_SEAM_WITHOUT_SCREEN leaves out the window and the display, which the SDL backend does not
+// provide yet: they join its link when the desktop window is built.
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/settings_store.h"
+#include "platform/threads.h"
+#include "platform/wave_out.h"
+#ifndef BONKO_SEAM_WITHOUT_SCREEN
+#include "platform/display.h"
+#include "platform/window.h"
+#endif
+
+namespace {
+
+using namespace bonko::platform;
+
+// Storing each address in a volatile object keeps the reference through any optimisation.
+template <class T>
+volatile T kept;
+template <class T>
+void Keep(T function) {
+    kept<T> = function;
+}
+
+}  // namespace
+
+int main() {
+    Keep(&TickCount);
+    Keep(&Sleep);
+    Keep(&ShowMessageBox);
+    Keep(&StartThread);
+    Keep(&CloseThread);
+
+    Keep(&WaveOutDeviceCount);
+    Keep(static_cast<WaveResult (*)(WaveOutHandle*, const AudioFormat&, WaveCompletion, uintptr_t)>(
+        &WaveOutOpen));
+    Keep(static_cast<WaveResult (*)(WaveOutHandle*, const AudioFormat&, std::shared_ptr<Event>)>(
+        &WaveOutOpen));
+    Keep(&WaveOutPrepareHeader);
+    Keep(&WaveOutUnprepareHeader);
+    Keep(&WaveOutWrite);
+    Keep(&WaveOutPause);
+    Keep(&WaveOutRestart);
+    Keep(&WaveOutClose);
+    Keep(&WaveOutGetVolume);
+    Keep(&WaveOutSetVolume);
+
+    Keep(&EntryExists);
+    Keep(&IsRegularFile);
+    Keep(&IsRealDirectory);
+    Keep(&DirectoryListing::Open);
+    Keep(&DirectoryListing::Next);
+    Keep(&DirectoryListing::Close);
+    Keep(&File::OpenForReading);
+    Keep(&File::CreateForWriting);
+    Keep(&File::Read);
+    Keep(&File::Write);
+    Keep(&File::Seek);
+    Keep(&File::Tell);
+    Keep(&File::Size);
+    Keep(&File::SetTimes);
+    Keep(&File::Sync);
+    Keep(&File::Close);
+    Keep(static_cast<File& (File::*)(File &&) noexcept>(&File::operator=));
+    Keep(&DeleteFile);
+    Keep(&SetReadOnly);
+    Keep(&MakeDirectory);
+    Keep(&RenameFile);
+    Keep(&SyncDirectory);
+    Keep(&ExecutableDirectory);
+    Keep(&PrivateTempDirectory);
+
+    Keep(&SettingsKey::Open);
+    Keep(&SettingsKey::Create);
+    Keep(&SettingsKey::Read);
+    Keep(&SettingsKey::Write);
+    Keep(&SettingsKey::Close);
+    Keep(&SettingsFilePath);
+    Keep(&ParseSettingsFile);
+    Keep(&FormatSettingsFile);
+    Keep(&ValidSettingsName);
+
+#ifndef BONKO_SEAM_WITHOUT_SCREEN
+    Keep(&OpenDisplay);
+    Keep(&CloseDisplay);
+    Keep(&GetDisplayProperties);
+    Keep(&SetViewport);
+    Keep(&OpenInput);
+    Keep(&CloseInput);
+    Keep(&GetDefaultKeys);
+    Keep(&Suspend);
+    Keep(&Resume);
+    Keep(&BeginDraw);
+    Keep(&EndDraw);
+
+    Keep(&RaiseExistingInstance);
+    Keep(&CreateMainWindow);
+    Keep(&ShowWindow);
+    Keep(&DestroyWindow);
+    Keep(&IsWindow);
+    Keep(&PostMessage);
+    Keep(&SendMessage);
+    Keep(&PostQuitMessage);
+    Keep(&SetTimer);
+    Keep(&KillTimer);
+    Keep(&InvalidateWindow);
+    Keep(&GetMessage);
+    Keep(&PeekMessage);
+    Keep(&DispatchMessage);
+    Keep(&DefWindowProc);
+#endif
+    return 0;
+}
