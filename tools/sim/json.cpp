@@ -74,8 +74,10 @@ std::string Json::Dump() const {
                 Quote(out, v);
             } else if constexpr (std::is_same_v<T, Array>) {
                 out = "[";
-                for (size_t i = 0; i < v.size(); ++i)
-                    out += (i ? "," : "") + v[i].Dump();
+                for (size_t i = 0; i < v.size(); ++i) {
+                    if (i) out += ',';
+                    out += v[i].Dump();
+                }
                 out += "]";
             } else {
                 out = "{";

@@ -18,9 +18,9 @@ const char* MusicState(const Game& game) {
     return game.musicPlayer->playing.load() ? "playing" : "stopped";
 }
 
-// Effects started since the last look: blocks written from a sound-bank clip's samples.
-Json::Array EffectsStarted() {
-    Json::Array started;
+// Effects started since the last look, appended to `started`: blocks written from a sound-bank
+// clip's samples.
+void CollectEffects(Json::Array& started) {
     for (const headless::AudioEvent& e : headless::AudioLog()) {
         if (e.kind != headless::AudioEventKind::Write || !e.header) continue;
         for (size_t slot = 0; slot < soundBank.size(); ++slot)
@@ -28,7 +28,6 @@ Json::Array EffectsStarted() {
                 started.emplace_back(assets::SoundSlotMember(int(slot)));
     }
     headless::ClearAudioLog();
-    return started;
 }
 
 }  // namespace
@@ -61,17 +60,27 @@ const char* MotionName(CharacterState state) {
     return "?";
 }
 
-Json Observer::Dump(const Game* game, uint32_t tick) {
+void Observer::Collect() {
+    CollectEffects(sounds_);
+}
+
+Json Observer::Dump(const Game* game, uint32_t tick, bool consume) {
+    CollectEffects(sounds_);
     Json out;
     out.Add("tick", int64_t(tick));
+    out.Add("presented", int64_t(headless::Counters().endDraws));
     Json::Array messages;
     const auto& boxes = headless::MessageBoxes();
     for (size_t i = messagesSeen_; i < boxes.size(); ++i)
         messages.emplace_back(boxes[i].text);
-    messagesSeen_ = boxes.size();
+    Json::Array sounds = sounds_;
+    if (consume) {
+        messagesSeen_ = boxes.size();
+        sounds_.clear();
+    }
     if (!game) {
         out.Add("state", "ended");
-        out.Add("sounds", EffectsStarted());
+        out.Add("sounds", std::move(sounds));
         out.Add("messages", std::move(messages));
         return out;
     }
@@ -120,7 +129,7 @@ Json Observer::Dump(const Game* game, uint32_t tick) {
         buttons.push_back(std::move(one));
     }
     out.Add("buttons", std::move(buttons));
-    out.Add("sounds", EffectsStarted());
+    out.Add("sounds", std::move(sounds));
     out.Add("messages", std::move(messages));
     return out;
 }

@@ -11,11 +11,15 @@ namespace bonko::sim {
 
 class Observer {
   public:
-    // The dump of `game` (null once the game has ended) at virtual tick `tick`; the effects and
-    // message boxes are those since the previous call.
-    Json Dump(const Game* game, uint32_t tick);
+    // The dump of `game` (null once the game has ended) at virtual tick `tick`. The effects and
+    // message boxes are those since the previous dump that consumed them.
+    Json Dump(const Game* game, uint32_t tick, bool consume);
+    // Takes note of the effects started since the last look. Called after every frame: the audio
+    // log names blocks by their header, which a voice reuses once its block has played.
+    void Collect();
 
   private:
+    Json::Array sounds_;  // effects started since the last consuming dump
     size_t messagesSeen_ = 0;
 };
 

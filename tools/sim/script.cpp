@@ -55,10 +55,20 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
     if (verb == "frame") {
         c.op = Op::Frame;
         if (n != 2 || !ms(1, c.ms, 0)) return fail("frame MS");
-    } else if (verb == "run" || verb == "autoplay") {
-        c.op = verb == "run" ? Op::Run : Op::Autoplay;
-        if (n < 2 || n > 3 || !ms(1, c.ms, 0) || (n == 3 && !ms(2, c.step, 1)))
-            return fail(verb == "run" ? "run MS [STEP]" : "autoplay MS [STEP]");
+    } else if (verb == "run") {
+        c.op = Op::Run;
+        if (n < 2 || n > 3 || !ms(1, c.ms, 0) || (n == 3 && !ms(2, c.step, 1))) return fail("run MS [STEP]");
+    } else if (verb == "autoplay") {
+        c.op = Op::Autoplay;
+        // autoplay MS [STEP] [until PATH VALUE]
+        const size_t until = n >= 4 && w[n - 3] == "until" ? n - 3 : n;
+        if (until < 2 || until > 3 || !ms(1, c.ms, 0) || (until == 3 && !ms(2, c.step, 1)) ||
+            (until != n && n - until != 3))
+            return fail("autoplay MS [STEP] [until PATH VALUE]");
+        if (until != n) {
+            c.path = std::string(w[n - 2]);
+            c.value = std::string(w[n - 1]);
+        }
     } else if (verb == "until") {
         c.op = Op::Until;
         if (n < 2 || n > 4) return fail("until STATE [LIMIT] [STEP]");
@@ -90,9 +100,16 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n != 2 || (w[1] != "lose" && w[1] != "gain" && w[1] != "hibernate"))
             return fail("focus lose|gain|hibernate");
         c.name = std::string(w[1]);
+    } else if (verb == "await") {
+        c.op = Op::Await;
+        if (n < 2 || n > 4 || (w[1] != "boss" && w[1] != "coworker" && w[1] != "hr" && w[1] != "ceo") ||
+            (n >= 3 && !ms(2, c.limit, 0)) || (n == 4 && !ms(3, c.step, 1)))
+            return fail("await boss|coworker|hr|ceo [LIMIT] [STEP]");
+        c.name = std::string(w[1]);
     } else if (verb == "print") {
         c.op = Op::Print;
-        if (n != 1) return fail("print");
+        for (size_t i = 1; i < n; ++i)
+            c.paths.emplace_back(w[i]);
     } else if (verb == "expect") {
         c.op = Op::Expect;
         if (n != 3) return fail("expect PATH VALUE");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bonko::sim {
 
@@ -17,9 +18,10 @@ enum class Op {
     Pen,       // pen|alt down|up X Y
     Key,       // key NAME down|up [ctrl]
     TapKind,   // tapkind KIND
-    Autoplay,  // autoplay MS [STEP]
+    Autoplay,  // autoplay MS [STEP] [until PATH VALUE]
     Focus,     // focus lose|gain|hibernate
-    Print,
+    Await,     // await KIND [LIMIT] [STEP]
+    Print,     // print [PATH...]
     Expect,  // expect PATH VALUE
     Shot,    // shot FILE
     Quit,
@@ -34,7 +36,8 @@ struct Command {
     bool ctrl = false;       // Key: with Ctrl held
     int keyCode = 0;         // Key: resolved by the caller from `name`
     std::string name;        // Until: the state; Key: the key; TapKind: the kind; Focus: what
-    std::string path, value;  // Expect
+    std::string path, value;  // Expect, and Autoplay's stop condition (empty path: none)
+    std::vector<std::string> paths;  // Print: only these values
     std::string file;         // Shot
 };
 
