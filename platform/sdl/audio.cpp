@@ -4,6 +4,7 @@
 // completion routines call back into us).
 #include <SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <thread>
@@ -23,6 +24,10 @@ constexpr int kWantedRate = 44100;
 constexpr Uint16 kBufferFrames = 1024;  // 23 ms at 44.1 kHz: an effect starts within about that
 constexpr int kOutFrameBytes = 4;       // stereo 16-bit
 constexpr int kMaxPutsPerCallback = 16;
+// A device whose callback has not asked for sound for this long is taken for gone (SDL's audio
+// was shut down, or the device went away); the notification thread looks this often.
+constexpr std::chrono::milliseconds kSilentDeviceIsGone{500};
+constexpr std::chrono::milliseconds kGoneCheck{100};
 
 // Streams of one format and one volume share a converter: the conversion is linear, so summing
 // them first and converting the sum once sounds the same, and resampling 32 voices one by one
@@ -61,6 +66,7 @@ class SdlWaveOut final : public waveout::WaveOutCore {
 
     void Close() {
         std::lock_guard start(startMutex_);
+        watching_.store(false);
         if (device_) SDL_CloseAudioDevice(device_);  // waits for a callback under way
         device_ = 0;
         StopDeliveries();
@@ -115,6 +121,8 @@ class SdlWaveOut final : public waveout::WaveOutCore {
         if (!s.feed) s.feed = &header;
     }
 
+    void Dropped(WaveStream& stream) override { static_cast<SdlStream&>(stream).feed = nullptr; }
+
   private:
     enum class State { NotTried, Running, NoDevice, Manual };
 
@@ -137,13 +145,39 @@ class SdlWaveOut final : public waveout::WaveOutCore {
         }
         rate_ = uint32_t(have.freq);
         StartDeliveries();
+        lastPull_.store(Now());
+        watching_.store(true);
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
 
     static void Callback(void* self, Uint8* out, int bytes) {
-        static_cast<SdlWaveOut*>(self)->Mix(reinterpret_cast<int16_t*>(out),
-                                            uint32_t(bytes / kOutFrameBytes));
+        auto& output = *static_cast<SdlWaveOut*>(self);
+        output.lastPull_.store(Now());
+        output.Mix(reinterpret_cast<int16_t*>(out), uint32_t(bytes / kOutFrameBytes));
+    }
+
+    static int64_t Now() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Judged by our own record of the callbacks: asking SDL from this thread could race the
+    // shutdown that takes the device away.
+    bool DeviceGone() const {
+        return watching_.load() && Now() - lastPull_.load() > kSilentDeviceIsGone.count();
+    }
+
+    // Everything queued counts as played once the device is gone, so that closes complete and
+    // whoever waits for a block goes on. Mutex held.
+    void FinishEverything() {
+        for (const auto& base : streams_) {
+            auto& s = static_cast<SdlStream&>(*base);
+            while (s.head)
+                FinishHead(s, finished_);
+            s.feed = nullptr;
+        }
     }
 
     // The group for the stream's format and current volume, made when none exists yet.
@@ -283,8 +317,9 @@ class SdlWaveOut final : public waveout::WaveOutCore {
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return quit_ || !finished_.empty(); });
+                wake_.wait_for(lock, kGoneCheck, [&] { return quit_ || !finished_.empty(); });
                 if (quit_) return;
+                if (DeviceGone()) FinishEverything();
                 batch.swap(finished_);
             }
             Deliver(batch);
@@ -305,6 +340,8 @@ class SdlWaveOut final : public waveout::WaveOutCore {
     bool quit_ = false;
     std::thread deliverer_;
     uint64_t mixed_ = 0;
+    std::atomic<bool> watching_{false};  // a device's callback is expected
+    std::atomic<int64_t> lastPull_{0};   // steady clock, ms
 };
 
 // Never destroyed: streams of objects that live until exit may still be closed late.

@@ -8,11 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/output.h"
+#include "audio/sound_bank.h"
 #include "audio/voice_pool.h"
 #include "audio/wave_player.h"
 #include "backend_driver.h"
 #include "platform/clock.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/wave_out_core.h"
+#include "watchdog.h"
 
 namespace bonko {
 
@@ -149,6 +153,43 @@ TEST_F(SdlAudioTest, TheDiskDriverRecordsTheEffectAndTheLoopingMusicWhereTheyWer
     }
     EXPECT_GT(stoppedAt - stopAt, 44100u / 2) << "Stop let the queued blocks play out";
     EXPECT_EQ(Peak(samples, stoppedAt + kLatency, samples.size() / 2), 0) << "silence after the stop";
+}
+
+// The desktop window quits SDL at exit; were that to come first, with blocks still queued, SDL
+// closes the device under us and its callback never asks for sound again. The backend must
+// notice, so that each wait of the game's shutdown ends well within its limit (were every wait to
+// run into it, they would take three times as long).
+TEST_F(SdlAudioTest, AfterSdlAudioIsShutDownUnderQueuedBlocksEveryWaitEndsSoon) {
+    testing::Watchdog watchdog(std::chrono::seconds(30), "a wait after SDL audio was shut down");
+    sdl::CloseAudio();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    VoicePool pool;
+    pool.Open(4, 1, 16, 22050);
+    ASSERT_EQ(pool.count, 4);
+    soundBank[0] = std::make_unique<SoundClip>();
+    FillSine(*soundBank[0], 1, 22050, 10, 500, 5000);
+    ASSERT_TRUE(soundBank[0]->PlayEffect(&pool, false));
+    WavePlayer music;
+    FillSine(music, 2, 44100, 3, 300, 5000);
+    ASSERT_TRUE(music.PrepareBlocks());
+    music.Play(true);
+    ASSERT_TRUE(music.playing);
+    platform::Sleep(200);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+
+    const auto took = [](const std::function<void()>& f) {
+        const uint32_t before = SDL_GetTicks();
+        f();
+        return SDL_GetTicks() - before;
+    };
+    const uint32_t stop = took([&] { music.Stop(); });
+    const uint32_t release = took([&] { ReleaseSoundBank(&pool); });
+    const uint32_t close = took([&] { pool.CloseAll(); });
+    EXPECT_LT(stop + release + close, audio::kWaitLimitMs)
+        << "Stop " << stop << " ms, ReleaseSoundBank " << release << " ms, CloseAll " << close << " ms";
+    EXPECT_EQ(soundBank[0], nullptr);
+    EXPECT_EQ(waveout::Backend().OpenStreams(), 0u);
 }
 
 }  // namespace
