@@ -2,6 +2,7 @@
 #include "game/game.h"
 
 #include "archive/resource_archive.h"
+#include "audio/shutdown.h"
 #include "audio/sound_bank.h"
 #include "game/assets.h"
 #include "game/random.h"
@@ -50,14 +51,10 @@ bool Game::shutdown() {
     for (Surface& s : uiImages)
         Release(s);
     dirtyRects.clear();
-    if (musicPlayer) {
-        musicPlayer->Stop();
-        musicPlayer.reset();
-    }
+    // The music stops (unheard), the clips are freed once no voice plays from them, the voices close.
+    ShutDownAudio(musicPlayer.get(), &voicePool);
+    musicPlayer.reset();
     spawnBag.reset();
-    // The clips are freed once no voice plays from them; then the voices close.
-    ReleaseSoundBank(&voicePool);
-    voicePool.CloseAll();
     return true;
 }
 

@@ -108,7 +108,8 @@ const Json* Json::Find(std::string_view path) const {
         } else if (const auto* array = std::get_if<Array>(&at->value_)) {
             size_t index = 0;
             const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), index);
-            if (error != std::errc{} || end != part.data() + part.size() || index >= array->size()) return nullptr;
+            if (error != std::errc{} || end != part.data() + part.size() || index >= array->size())
+                return nullptr;
             at = &(*array)[index];
         } else {
             return nullptr;

@@ -245,8 +245,8 @@ class Player {
     std::optional<int> KeyCode(const std::string& name) {
         const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
         const std::pair<const char*, int16_t> named[] = {
-            {"up", keys.up.keyCode},       {"down", keys.down.keyCode}, {"left", keys.left.keyCode},
-            {"right", keys.right.keyCode}, {"a", keys.a.keyCode},       {"b", keys.b.keyCode},
+            {"up", keys.up.keyCode},       {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
+            {"right", keys.right.keyCode}, {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
             {"c", keys.c.keyCode},         {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn}};
         for (const auto& [n, code] : named)
             if (name == n) return int(uint16_t(code));
@@ -366,8 +366,8 @@ class Player {
                 if (passed >= c.limit || !game) {
                     active_.reset();
                     Fail(kCheckFailed, "state " + c.name + " not reached within " + std::to_string(c.limit) +
-                                           " ms (now " + std::string(game ? GameStateName(game->state) : "ended") +
-                                           ")");
+                                           " ms (now " +
+                                           std::string(game ? GameStateName(game->state) : "ended") + ")");
                     return headless::DriverAction::Stop;
                 }
                 return Paint(c.step);
@@ -381,8 +381,8 @@ class Player {
                 if (passed >= c.ms) {
                     if (c.path.empty()) break;
                     active_.reset();
-                    Fail(kCheckFailed, c.path + " did not become " + c.value + " within " + std::to_string(c.ms) +
-                                           " ms");
+                    Fail(kCheckFailed,
+                         c.path + " did not become " + c.value + " within " + std::to_string(c.ms) + " ms");
                     return headless::DriverAction::Stop;
                 }
                 if (game)

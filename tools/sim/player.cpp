@@ -42,7 +42,8 @@ std::optional<TapPoint> AutoplayTap(const Game& game) {
         case GameState::Round:
         case GameState::BonusRound:
             for (const Character& c : game.characters)
-                if ((c.kind == CharacterKind::Boss || c.kind == CharacterKind::Hr) && TakesTap(c)) return Middle(c);
+                if ((c.kind == CharacterKind::Boss || c.kind == CharacterKind::Hr) && TakesTap(c))
+                    return Middle(c);
             return std::nullopt;
         case GameState::DayIntro:
         case GameState::BonusIntro:

@@ -11,10 +11,12 @@ std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
         if (i >= line.size()) break;
         size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
+            ++end;
         words.push_back(line.substr(i, end - i));
         i = end;
     }
@@ -50,7 +52,9 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         return std::nullopt;
     };
     auto ms = [&](size_t i, int64_t& out, int64_t low) { return Number<int64_t>(w[i], out, low, kMaxMs); };
-    auto coordinate = [&](size_t i, int16_t& out) { return Number<int16_t>(w[i], out, INT16_MIN, INT16_MAX); };
+    auto coordinate = [&](size_t i, int16_t& out) {
+        return Number<int16_t>(w[i], out, INT16_MIN, INT16_MAX);
+    };
 
     if (verb == "frame") {
         c.op = Op::Frame;
@@ -73,7 +77,8 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         c.op = Op::Until;
         if (n < 2 || n > 4) return fail("until STATE [LIMIT] [STEP]");
         c.name = std::string(w[1]);
-        if ((n >= 3 && !ms(2, c.limit, 0)) || (n == 4 && !ms(3, c.step, 1))) return fail("until STATE [LIMIT] [STEP]");
+        if ((n >= 3 && !ms(2, c.limit, 0)) || (n == 4 && !ms(3, c.step, 1)))
+            return fail("until STATE [LIMIT] [STEP]");
     } else if (verb == "tap") {
         c.op = Op::Tap;
         if (n != 3 || !coordinate(1, c.x) || !coordinate(2, c.y)) return fail("tap X Y");

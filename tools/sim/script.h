@@ -22,8 +22,8 @@ enum class Op {
     Focus,     // focus lose|gain|hibernate
     Await,     // await KIND [LIMIT] [STEP]
     Print,     // print [PATH...]
-    Expect,  // expect PATH VALUE
-    Shot,    // shot FILE
+    Expect,    // expect PATH VALUE
+    Shot,      // shot FILE
     Quit,
 };
 
@@ -31,14 +31,14 @@ struct Command {
     Op op = Op::Print;
     int64_t ms = 0, step = 20, limit = 60000;
     int16_t x = 0, y = 0;
-    bool down = true;       // Pen and Key
-    bool secondary = false;  // Pen: the secondary button
-    bool ctrl = false;       // Key: with Ctrl held
-    int keyCode = 0;         // Key: resolved by the caller from `name`
-    std::string name;        // Until: the state; Key: the key; TapKind: the kind; Focus: what
-    std::string path, value;  // Expect, and Autoplay's stop condition (empty path: none)
+    bool down = true;                // Pen and Key
+    bool secondary = false;          // Pen: the secondary button
+    bool ctrl = false;               // Key: with Ctrl held
+    int keyCode = 0;                 // Key: resolved by the caller from `name`
+    std::string name;                // Until: the state; Key: the key; TapKind: the kind; Focus: what
+    std::string path, value;         // Expect, and Autoplay's stop condition (empty path: none)
     std::vector<std::string> paths;  // Print: only these values
-    std::string file;         // Shot
+    std::string file;                // Shot
 };
 
 // Parses one line; nullopt with `error` set for a line that is not a command. A blank or comment
