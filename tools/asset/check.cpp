@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/load_bmp.h"
 #include "archive/resource_archive.h"
 #include "audio/ogg.h"
 #include "graphics/surface.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/load_bmp.h"
 #include "archive/resource_archive.h"
 #include "graphics/surface.h"
 #include "tools/asset/art_table.h"
