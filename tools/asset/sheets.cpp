@@ -11,8 +11,8 @@
 
 #include "archive/load_bmp.h"
 #include "archive/resource_archive.h"
+#include "game/assets.h"
 #include "graphics/surface.h"
-#include "tools/asset/art_table.h"
 #include "tools/asset/command.h"
 #include "tools/asset/png.h"
 
@@ -37,7 +37,7 @@ class Art {
         if (!LoadBmpFromArchive(*surface, &archive_, name, kFormat)) {
             std::fprintf(stderr, "sheets: %s is missing or cannot be decoded\n", name.c_str());
             surface.reset();
-        } else if (const ArtMember* m = FindArtMember(name); m && m->key) {
+        } else if (const assets::ArtMember* m = assets::FindArtMember(name); m && m->key) {
             SetKeyColour(*surface, m->key->r, m->key->g, m->key->b);
         }
         return (pictures_[name] = std::move(surface)).get();
@@ -153,9 +153,9 @@ void DayOverlay(Screen& s, int meter, int score, int best) {
 int RunSheets(std::span<char* const> args) {
     if (args.size() != 2) return UsageError("sheets");
     const std::filesystem::path dir = args[0], out = args[1];
-    Art art((dir / "Art.dat").string());
+    Art art((dir / assets::kArtArchive).string());
     if (!art.open()) {
-        std::fprintf(stderr, "sheets: cannot open %s\n", (dir / "Art.dat").c_str());
+        std::fprintf(stderr, "sheets: cannot open %s\n", (dir / assets::kArtArchive).c_str());
         return 1;
     }
     std::error_code error;
