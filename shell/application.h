@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "graphics/pixel_format.h"
+#include "graphics/screen.h"
 #include "graphics/screen_rect.h"
 
 namespace bonko {
@@ -115,8 +116,8 @@ class RectList {
     Node* cursor_ = nullptr;
 };
 
-// The rectangle that marks the whole 240 x 320 screen dirty.
-inline constexpr ScreenRect kFullScreenRect{0, 0, 240, 320};
+// The rectangle that marks the whole screen dirty.
+inline constexpr ScreenRect kFullScreenRect{0, 0, kScreenWidth, kScreenHeight};
 
 // Base of the one application object. The seven operations keep their slot order; every one
 // answers true for success, and the callers of update, render and queueInput ignore the answer.
