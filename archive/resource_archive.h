@@ -35,7 +35,7 @@ class ResourceArchive {
     // Closes the archive; false when none is open (or it would not close, and is kept).
     bool Close();
 
-    bool isOpen() const { return reader_ != nullptr; }
+    bool IsOpen() const { return reader_ != nullptr; }
     const ArchiveEntry& entry() const { return entry_; }
     // The reader itself, for callers that want its result codes; null while closed.
     ZipReader* reader() { return reader_.get(); }
