@@ -1,6 +1,7 @@
 // The game object: construction, start and end, and the entry effects of every state.
 #include "game/game.h"
 
+#include "archive/load_bmp.h"
 #include "archive/resource_archive.h"
 #include "audio/shutdown.h"
 #include "audio/sound_bank.h"

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "archive/load_bmp.h"
+#include "archive/load_clip.h"
 #include "archive/resource_archive.h"
-#include "audio/archive_clip.h"
 #include "audio/ogg.h"
 #include "audio/sound_bank.h"
 #include "game/assets.h"
@@ -79,7 +80,7 @@ bool Game::LoadSoundGroup(int group) {
         auto& slot = soundBank[size_t(member.slot)];
         slot = std::make_unique<SoundClip>();
         // The first clip that fails ends the group: the later ones are not even created.
-        if (!LoadClipFromArchive(open ? &sounds : nullptr, slot.get(), member.name)) {
+        if (!LoadClipFromArchive(open ? &sounds : nullptr, slot.get(), member.name, tempDir)) {
             all = false;
             break;
         }
