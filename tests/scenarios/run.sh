@@ -9,6 +9,8 @@
 #   # exit: N                                                  the exit status expected
 #   # runs: N                                                  run N times in the same data directory
 #                                                              (the output of every run is compared)
+#   # stderr: TEXT                                             what bonko-sim writes to stderr must
+#                                                              contain TEXT (in every run)
 # UPDATE_EXPECTED=1 writes the .expected file from this run instead of comparing.
 set -euo pipefail
 sim=$(realpath "$1") script=$(realpath "$2") gamedir=$(realpath "$3")
@@ -19,6 +21,7 @@ install=$(header install); install=${install:-full}
 args=$(header args)
 want_exit=$(header exit); want_exit=${want_exit:-0}
 runs=$(header runs); runs=${runs:-1}
+want_stderr=$(header stderr)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bonko-scenario-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -42,6 +45,11 @@ for ((run = 1; run <= runs; run++)); do
         >>"$work/out" 2>"$work/err" || status=$?
     if [[ $status -ne $want_exit ]]; then
         echo "run.sh: run $run of $script exited with $status, expected $want_exit" >&2
+        cat "$work/err" >&2
+        exit 1
+    fi
+    if [[ -n "$want_stderr" ]] && ! grep -qF -- "$want_stderr" "$work/err"; then
+        echo "run.sh: run $run of $script did not write '$want_stderr' to stderr" >&2
         cat "$work/err" >&2
         exit 1
     fi
