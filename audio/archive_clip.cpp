@@ -17,7 +17,7 @@ bool LoadClipFromArchive(ResourceArchive* archive, SoundClip* clip, std::string_
     if (tempDir.empty()) return false;
     const std::string path = TempPath(name);
     if (!archive->ExtractToFile(path, index)) return false;
-    if (!DecodeOgg(*clip, path)) return false;
+    if (!DecodeOggForGame(*clip, path)) return false;
     // Extraction keeps a member's read-only attribute; the file is made writable first.
     platform::SetReadOnly(path, false);
     return platform::DeleteFile(path);

@@ -26,7 +26,8 @@ extern std::array<std::unique_ptr<SoundClip>, kSoundBankSlots> soundBank;
 class VoicePool;
 
 // Frees every clip of the bank and empties its slot, once no voice of `pool` (the pool the
-// clips play on, if any) is still playing from them.
+// clips play on, if any) is still playing from them, or once audio::kWaitLimitMs have passed and
+// what the voices still had queued has been dropped.
 void ReleaseSoundBank(VoicePool* pool);
 
 }  // namespace bonko

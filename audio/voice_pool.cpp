@@ -60,11 +60,14 @@ void VoicePool::SetVolume(uint32_t volume) {
 
 void VoicePool::WaitUntilQuiet() {
     noRepeats_.store(true);
-    for (int32_t i = 0; i < count; ++i) {
-        const Voice& v = voices[size_t(i)];
-        while (v.inUse && !(v.header.flags.load() & platform::kHeaderDone))
-            platform::Sleep(50);
-    }
+    const auto busy = [](const Voice& v) {
+        return v.inUse && !(v.header.flags.load() & platform::kHeaderDone);
+    };
+    const auto end = voices.begin() + count;
+    // An output that does not finish the effects in time loses them: the clips may go after this.
+    if (!audio::PollUntil([&] { return std::none_of(voices.begin(), end, busy); }, audio::kWaitLimitMs))
+        for (auto v = voices.begin(); v != end; ++v)
+            if (busy(*v)) platform::WaveOutReset(v->stream);
     noRepeats_.store(false);
 }
 

@@ -32,9 +32,11 @@ class VoicePool {
     uint32_t GetVolume();
     void SetVolume(uint32_t volume);
     // Waits until every voice has finished (looping effects end after their current pass), so
-    // that the clips they play can be freed; the voices stay open.
+    // that the clips they play can be freed; the voices stay open. After audio::kWaitLimitMs the
+    // blocks still queued are dropped instead.
     void WaitUntilQuiet();
-    // Waits for every voice to finish and closes it.
+    // Waits for every voice to finish and closes it; a voice the output has not finished within
+    // audio::kWaitLimitMs is dropped and closed all the same.
     void CloseAll();
 
     platform::AudioFormat format;

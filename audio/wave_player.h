@@ -24,7 +24,8 @@ class WavePlayer : public SoundClip {
     // Starts from block 0, or resumes a paused player. Does nothing while playing.
     void Play(bool loop);
     void Pause();
-    // Blocks until the queued audio has played out (at most about two seconds).
+    // Blocks until the queued audio has played out (at most about two seconds); an output that
+    // has not played it within audio::kWaitLimitMs loses it, and the stream closes all the same.
     void Stop();
     uint32_t GetVolume();
     void SetVolume(uint32_t volume);

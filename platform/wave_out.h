@@ -92,6 +92,11 @@ WaveResult WaveOutPrepareHeader(WaveOutHandle stream, WaveHeader* header);
 WaveResult WaveOutUnprepareHeader(WaveOutHandle stream, WaveHeader* header);
 // Queues a prepared block after the ones already queued; clears its done bit.
 WaveResult WaveOutWrite(WaveOutHandle stream, WaveHeader* header);
+// Drops every block still queued on the stream: each leaves the queue and is marked done at once,
+// without its notification, and nothing more of it is read (what the output already took of it
+// may still be heard for a moment); an event stream's event is set. For giving up on an output
+// that does not play its blocks out.
+WaveResult WaveOutReset(WaveOutHandle stream);
 WaveResult WaveOutPause(WaveOutHandle stream);
 WaveResult WaveOutRestart(WaveOutHandle stream);
 // StillPlaying while blocks are queued or their notifications are still to come; after Ok the

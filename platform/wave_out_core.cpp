@@ -72,6 +72,22 @@ WaveResult WaveOutCore::Write(WaveStream* stream, WaveHeader* header) {
     return WaveResult::Ok;
 }
 
+WaveResult WaveOutCore::Reset(WaveStream* stream) {
+    std::lock_guard lock(mutex_);
+    if (!IsOpen(stream)) return WaveResult::InvalidHandle;
+    for (WaveHeader* header = stream->head; header;) {
+        WaveHeader* next = header->next;
+        header->next = nullptr;
+        header->flags.fetch_and(~kHeaderInQueue);
+        header->flags.fetch_or(kHeaderDone);
+        header = next;
+    }
+    stream->head = stream->tail = nullptr;
+    Dropped(*stream);
+    if (stream->event) stream->event->Set();
+    return WaveResult::Ok;
+}
+
 WaveResult WaveOutCore::Pause(WaveStream* stream, bool paused) {
     std::lock_guard lock(mutex_);
     if (!IsOpen(stream)) return WaveResult::InvalidHandle;
@@ -162,6 +178,9 @@ WaveResult WaveOutUnprepareHeader(WaveOutHandle stream, WaveHeader* header) {
 }
 WaveResult WaveOutWrite(WaveOutHandle stream, WaveHeader* header) {
     return Backend().Write(stream, header);
+}
+WaveResult WaveOutReset(WaveOutHandle stream) {
+    return Backend().Reset(stream);
 }
 WaveResult WaveOutPause(WaveOutHandle stream) {
     return Backend().Pause(stream, true);

@@ -53,6 +53,7 @@ class WaveOutCore {
     WaveResult Prepare(WaveStream* stream, WaveHeader* header);
     WaveResult Unprepare(WaveStream* stream, WaveHeader* header);
     WaveResult Write(WaveStream* stream, WaveHeader* header);
+    WaveResult Reset(WaveStream* stream);
     WaveResult Pause(WaveStream* stream, bool paused);
     WaveResult Close(WaveStream* stream);
     WaveResult GetVolume(WaveStream* stream, uint32_t* volume);
@@ -69,6 +70,8 @@ class WaveOutCore {
     virtual std::unique_ptr<WaveStream> NewStream(const AudioFormat& format) = 0;
     // Called with the mutex held after a block joined the tail of the queue.
     virtual void Queued(WaveStream&, WaveHeader&) {}
+    // Called with the mutex held after Reset emptied the stream's queue.
+    virtual void Dropped(WaveStream&) {}
     // A backend may refuse a write that passed the common checks. Mutex held.
     virtual WaveResult CheckWrite(WaveStream&, WaveHeader&) { return WaveResult::Ok; }
 

@@ -107,6 +107,12 @@ class HeadlessWaveOut final : public waveout::WaveOutCore {
         Log(headless::AudioEventKind::Write, static_cast<HeadlessStream&>(stream).id, &header);
     }
 
+    void Dropped(WaveStream& stream) override {
+        auto& s = static_cast<HeadlessStream&>(stream);
+        s.framePos = 0;
+        s.phase = 0;
+    }
+
     WaveResult CheckWrite(WaveStream&, WaveHeader&) override {
         return failWrites_ ? WaveResult::Error : WaveResult::Ok;
     }

@@ -4,6 +4,7 @@
 // completion routines call back into us).
 #include <SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <thread>
@@ -23,16 +24,21 @@ constexpr int kWantedRate = 44100;
 constexpr Uint16 kBufferFrames = 1024;  // 23 ms at 44.1 kHz: an effect starts within about that
 constexpr int kOutFrameBytes = 4;       // stereo 16-bit
 constexpr int kMaxPutsPerCallback = 16;
+// A device whose callback has not asked for sound for this long is taken for gone (SDL's audio
+// was shut down, or the device went away); the notification thread looks this often.
+constexpr std::chrono::milliseconds kSilentDeviceIsGone{500};
+constexpr std::chrono::milliseconds kGoneCheck{100};
 
-// Streams of one format and one volume share a converter: the conversion is linear, so summing
-// them first and converting the sum once sounds the same, and resampling 32 voices one by one
-// would cost ten times the budget. A stream whose volume changes moves to another group; what
-// it had already handed to the old one plays out there.
+// Streams of one rate share a converter: the conversion is linear, so summing them first and
+// converting the sum once sounds the same, and resampling 32 voices one by one would cost ten
+// times the budget. The sum is stereo and each stream goes into it scaled by its own volume, so a
+// stream keeps its group for life: a volume change applies to what it hands over from then on,
+// while what the converter already holds of it plays out at the old volume. (Groups by volume
+// would move a stream whose volume changes, and for the converter's latency it would be heard
+// from both groups at once.)
 struct MixGroup {
     uint32_t id = 0;
     uint32_t rate = 0;
-    uint16_t channels = 0;
-    uint32_t volume = 0;
     SDL_AudioStream* converter = nullptr;
     uint64_t framesPut = 0;  // at the group's rate
     uint64_t framesGot = 0;  // at the device's rate
@@ -49,6 +55,30 @@ struct SdlStream : WaveStream {
     WaveHeader* feed = nullptr;  // first queued block not yet wholly handed to a group
 };
 
+// Adds `frames` frames of a mono or stereo stream to a stereo sum, scaled by the 32-bit volume.
+void AddToStereo(int32_t* sum, const int16_t* src, uint32_t frames, uint16_t channels, uint32_t volume) {
+    if (channels == 2) {
+        waveout::MixStereo(sum, src, frames, volume);
+        return;
+    }
+    const int32_t left = waveout::ChannelGain(volume & 0xFFFF), right = waveout::ChannelGain(volume >> 16);
+    for (uint32_t i = 0; i < frames; ++i) {
+        sum[2 * i] += (src[i] * left) >> 16;
+        sum[2 * i + 1] += (src[i] * right) >> 16;
+    }
+}
+
+// Adds `count` samples scaled by `gain` (1/65536) to `sum`.
+void AddScaled(int32_t* sum, const int16_t* src, uint32_t count, int32_t gain) {
+    if (gain == 65536) {
+        for (uint32_t i = 0; i < count; ++i)
+            sum[i] += src[i];
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        sum[i] += (src[i] * gain) >> 16;
+}
+
 class SdlWaveOut final : public waveout::WaveOutCore {
   public:
     void Mix(int16_t* out, uint32_t frames) {
@@ -61,6 +91,7 @@ class SdlWaveOut final : public waveout::WaveOutCore {
 
     void Close() {
         std::lock_guard start(startMutex_);
+        watching_.store(false);
         if (device_) SDL_CloseAudioDevice(device_);  // waits for a callback under way
         device_ = 0;
         StopDeliveries();
@@ -105,7 +136,7 @@ class SdlWaveOut final : public waveout::WaveOutCore {
     std::unique_ptr<WaveStream> NewStream(const AudioFormat& format) override {
         auto stream = std::make_unique<SdlStream>();
         stream->format = format;
-        stream->group = GroupFor(*stream);
+        stream->group = GroupFor(format.samplesPerSec);
         if (!stream->group) return nullptr;
         return stream;
     }
@@ -114,6 +145,8 @@ class SdlWaveOut final : public waveout::WaveOutCore {
         auto& s = static_cast<SdlStream&>(stream);
         if (!s.feed) s.feed = &header;
     }
+
+    void Dropped(WaveStream& stream) override { static_cast<SdlStream&>(stream).feed = nullptr; }
 
   private:
     enum class State { NotTried, Running, NoDevice, Manual };
@@ -137,28 +170,49 @@ class SdlWaveOut final : public waveout::WaveOutCore {
         }
         rate_ = uint32_t(have.freq);
         StartDeliveries();
+        lastPull_.store(Now());
+        watching_.store(true);
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
 
     static void Callback(void* self, Uint8* out, int bytes) {
-        static_cast<SdlWaveOut*>(self)->Mix(reinterpret_cast<int16_t*>(out),
-                                            uint32_t(bytes / kOutFrameBytes));
+        auto& output = *static_cast<SdlWaveOut*>(self);
+        output.lastPull_.store(Now());
+        output.Mix(reinterpret_cast<int16_t*>(out), uint32_t(bytes / kOutFrameBytes));
     }
 
-    // The group for the stream's format and current volume, made when none exists yet.
-    MixGroup* GroupFor(const SdlStream& s) {
+    static int64_t Now() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Judged by our own record of the callbacks: asking SDL from this thread could race the
+    // shutdown that takes the device away.
+    bool DeviceGone() const {
+        return watching_.load() && Now() - lastPull_.load() > kSilentDeviceIsGone.count();
+    }
+
+    // Everything queued counts as played once the device is gone, so that closes complete and
+    // whoever waits for a block goes on. Mutex held.
+    void FinishEverything() {
+        for (const auto& base : streams_) {
+            auto& s = static_cast<SdlStream&>(*base);
+            while (s.head)
+                FinishHead(s, finished_);
+            s.feed = nullptr;
+        }
+    }
+
+    // The group for streams of `rate`, made when none exists yet.
+    MixGroup* GroupFor(uint32_t rate) {
         for (const auto& g : groups_)
-            if (g->rate == s.format.samplesPerSec && g->channels == s.format.channels &&
-                g->volume == s.volume)
-                return g.get();
+            if (g->rate == rate) return g.get();
         auto g = std::make_unique<MixGroup>();
         g->id = nextGroupId_++;
-        g->rate = s.format.samplesPerSec;
-        g->channels = s.format.channels;
-        g->volume = s.volume;
-        g->converter =
-            SDL_NewAudioStream(AUDIO_S16SYS, Uint8(g->channels), int(g->rate), AUDIO_S16SYS, 2, int(rate_));
+        g->rate = rate;
+        g->converter = SDL_NewAudioStream(AUDIO_S16SYS, 2, int(rate), AUDIO_S16SYS, 2, int(rate_));
         if (!g->converter) return nullptr;
         groups_.push_back(std::move(g));
         return groups_.back().get();
@@ -191,11 +245,6 @@ class SdlWaveOut final : public waveout::WaveOutCore {
     }
 
     void MixLocked(int16_t* out, uint32_t frames) {
-        for (const auto& base : streams_) {
-            auto& s = static_cast<SdlStream&>(*base);
-            if (s.group->volume != s.volume)
-                if (MixGroup* moved = GroupFor(s)) s.group = moved;
-        }
         if (sum_.size() < size_t(frames) * 2) sum_.resize(size_t(frames) * 2);
         if (pulled_.size() < size_t(frames) * 2) pulled_.resize(size_t(frames) * 2);
         std::fill_n(sum_.begin(), size_t(frames) * 2, 0);
@@ -207,7 +256,8 @@ class SdlWaveOut final : public waveout::WaveOutCore {
                 PutSum(*g, uint32_t(uint64_t(frames) * g->rate / rate_) + 32);
             }
             const int got = std::max(SDL_AudioStreamGet(g->converter, pulled_.data(), wanted), 0);
-            waveout::MixStereo(sum_.data(), pulled_.data(), size_t(got / kOutFrameBytes), g->volume);
+            waveout::MixStereo(sum_.data(), pulled_.data(), size_t(got / kOutFrameBytes),
+                               platform::kFullVolume);
             g->framesGot += uint64_t(got / kOutFrameBytes);
         }
         // A block has played once the output of its group passed the frame its end converts to.
@@ -231,11 +281,15 @@ class SdlWaveOut final : public waveout::WaveOutCore {
         if (!finished_.empty()) haveFinished_.store(true);
     }
 
-    // Sums the next `frames` frames of every playing stream of the group and puts the sum into
-    // the group's converter.
+    // Sums the next `frames` frames of every playing stream of the group, each at its volume, and
+    // puts the sum into the group's converter.
     void PutSum(MixGroup& g, uint32_t frames) {
-        const size_t samples = size_t(frames) * g.channels;
+        const size_t samples = size_t(frames) * 2;
         premix_.assign(samples, 0);
+        // Mono streams at a balanced volume are summed as mono and spread to both channels once:
+        // half the work of adding each of them to both.
+        centre_.assign(frames, 0);
+        bool anyCentre = false;
         for (const auto& base : streams_) {
             auto& s = static_cast<SdlStream&>(*base);
             if (s.group != &g || s.paused) continue;
@@ -245,9 +299,12 @@ class SdlWaveOut final : public waveout::WaveOutCore {
                 const uint32_t usable = h.length / align * align;
                 const uint32_t n = std::min(frames - at, (usable - std::min(h.bytesDone, usable)) / align);
                 const auto* src = reinterpret_cast<const int16_t*>(h.data + h.bytesDone);
-                int32_t* dst = premix_.data() + size_t(at) * g.channels;
-                for (size_t i = 0; i < size_t(n) * g.channels; ++i)
-                    dst[i] += src[i];
+                if (s.format.channels == 1 && (s.volume & 0xFFFF) == (s.volume >> 16)) {
+                    AddScaled(centre_.data() + at, src, n, waveout::ChannelGain(s.volume & 0xFFFF));
+                    anyCentre = true;
+                } else {
+                    AddToStereo(premix_.data() + size_t(at) * 2, src, n, s.format.channels, s.volume);
+                }
                 h.bytesDone += n * align;
                 at += n;
                 if (h.bytesDone >= usable) {
@@ -257,6 +314,11 @@ class SdlWaveOut final : public waveout::WaveOutCore {
                 }
             }
         }
+        if (anyCentre)
+            for (uint32_t i = 0; i < frames; ++i) {
+                premix_[2 * i] += centre_[i];
+                premix_[2 * i + 1] += centre_[i];
+            }
         premix16_.resize(samples);
         waveout::Saturate(premix16_.data(), premix_.data(), samples);
         SDL_AudioStreamPut(g.converter, premix16_.data(), int(samples * 2));
@@ -283,8 +345,9 @@ class SdlWaveOut final : public waveout::WaveOutCore {
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return quit_ || !finished_.empty(); });
+                wake_.wait_for(lock, kGoneCheck, [&] { return quit_ || !finished_.empty(); });
                 if (quit_) return;
+                if (DeviceGone()) FinishEverything();
                 batch.swap(finished_);
             }
             Deliver(batch);
@@ -297,7 +360,7 @@ class SdlWaveOut final : public waveout::WaveOutCore {
     uint32_t rate_ = 0;
     std::vector<std::unique_ptr<MixGroup>> groups_;
     uint32_t nextGroupId_ = 1;
-    std::vector<int32_t> sum_, premix_;
+    std::vector<int32_t> sum_, premix_, centre_;
     std::vector<int16_t> pulled_, premix16_;
     std::vector<Finished> finished_;
     std::atomic<bool> haveFinished_{false};
@@ -305,6 +368,8 @@ class SdlWaveOut final : public waveout::WaveOutCore {
     bool quit_ = false;
     std::thread deliverer_;
     uint64_t mixed_ = 0;
+    std::atomic<bool> watching_{false};  // a device's callback is expected
+    std::atomic<int64_t> lastPull_{0};   // steady clock, ms
 };
 
 // Never destroyed: streams of objects that live until exit may still be closed late.

@@ -7,7 +7,9 @@
 namespace bonko::sdl {
 
 // Closes the audio device and forgets every stream; the next wave-out call opens the device
-// again, reading SDL's environment (SDL_AUDIODRIVER, SDL_DISKAUDIOFILE, ...) anew.
+// again, reading SDL's environment (SDL_AUDIODRIVER, SDL_DISKAUDIOFILE, ...) anew. At exit the
+// desktop window calls it after the game's ShutDownAudio (audio/shutdown.h) and before it quits
+// SDL.
 void CloseAudio();
 
 // Runs the mixer with no device at `rate` (stereo 16-bit); MixAudio pulls it. False while a

@@ -1,10 +1,14 @@
 // DecodeOgg against oggenc's files and oggdec's decoding of them, and on damaged input.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
 #include "audio/ogg.h"
 #include "audio_fixture.h"
@@ -91,22 +95,28 @@ INSTANTIATE_TEST_SUITE_P(Files, OggPeerTest,
                                            Expected{"stereo", 2, 44100, 4, 176400, 264600}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OggTest, AFileThatIsNotOggShowsTheMessageOnceAndIsClosed) {
+TEST_F(OggTest, AFileThatIsNotOggIsClosedAndNamedAndOnlyTheGamesCallersShowTheMessage) {
     const fs::path text = Dir() / "notes.ogg";
     WriteFile(text, std::string(2000, 'x'));
     SoundClip clip;
+    OggError why = OggError::None;
     const int before = OpenDescriptors();
-    EXPECT_FALSE(DecodeOgg(clip, text.string()));
+    EXPECT_FALSE(DecodeOgg(clip, text.string(), &why));
     EXPECT_EQ(OpenDescriptors(), before) << "the refused file is closed";
+    EXPECT_EQ(why, OggError::NotOgg);
     EXPECT_FALSE(clip.loaded);
+    EXPECT_TRUE(headless::MessageBoxes().empty()) << "the decoder itself shows nothing";
+
+    WavePlayer music;
+    EXPECT_FALSE(LoadMusic(music, text.string()));
+    EXPECT_FALSE(music.loaded);
+    EXPECT_EQ(OpenDescriptors(), before);
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(headless::MessageBoxes()[0].text, "Input does not appear to be an Ogg bitstream.");
     EXPECT_EQ(headless::MessageBoxes()[0].caption, "");
 }
 
 TEST_F(OggTest, AMissingFileOrAPathTooLongFailsWithoutAMessage) {
-    SoundClip clip;
-    EXPECT_FALSE(DecodeOgg(clip, (Dir() / "missing.ogg").string()));
     // A real Ogg file whose path does not fit the 512-byte path buffer.
     fs::path deep = Dir();
     for (char c : {'a', 'b', 'c'})
@@ -114,11 +124,75 @@ TEST_F(OggTest, AMissingFileOrAPathTooLongFailsWithoutAMessage) {
     fs::create_directories(deep);
     fs::copy_file(mono, deep / "mono.ogg");
     ASSERT_GE((deep / "mono.ogg").string().size(), kMaxDecodePath);
-    EXPECT_FALSE(DecodeOgg(clip, (deep / "mono.ogg").string()));
-    EXPECT_FALSE(clip.loaded);
+    for (const fs::path& path : {Dir() / "missing.ogg", deep / "mono.ogg"}) {
+        SoundClip clip;
+        OggError why = OggError::None;
+        EXPECT_FALSE(DecodeOgg(clip, path.string(), &why));
+        EXPECT_EQ(why, OggError::CannotOpen);
+        EXPECT_FALSE(clip.loaded);
+        EXPECT_EQ(clip.format.channels, 2) << "the format is preset before anything is read";
+        EXPECT_EQ(clip.format.samplesPerSec, 44100u);
+        WavePlayer music;
+        EXPECT_FALSE(LoadMusic(music, path.string()));
+    }
     EXPECT_TRUE(headless::MessageBoxes().empty());
-    EXPECT_EQ(clip.format.channels, 2) << "the format is preset before anything is read";
-    EXPECT_EQ(clip.format.samplesPerSec, 44100u);
+}
+
+// Something other than a file where the music should be: a FIFO must not hang the loading (it
+// would wait for a writer), and a directory is no file at all, as a missing one is.
+TEST_F(OggTest, AFifoOrADirectoryAtThePathFailsAtOnceWithoutAMessage) {
+    const fs::path fifo = Dir() / "fifo.ogg", directory = Dir() / "directory.ogg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(fs::create_directory(directory));
+    for (const fs::path& path : {fifo, directory}) {
+        WavePlayer music;
+        auto loaded = std::async(std::launch::async, [&] { return LoadMusic(music, path.string()); });
+        if (loaded.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            ADD_FAILURE() << path << ": the open waits for a writer";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // one that leaves at once
+        }
+        EXPECT_FALSE(loaded.get()) << path;
+        EXPECT_FALSE(music.loaded) << path;
+        EXPECT_EQ(music.blockCount, 0) << path;
+        OggError why = OggError::None;
+        SoundClip clip;
+        EXPECT_FALSE(DecodeOgg(clip, path.string(), &why));
+        EXPECT_EQ(why, OggError::CannotOpen) << path << ": as for a missing file";
+    }
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+// Links are decoded on while they keep the first link's format; the first one of another
+// format (here mono 22 050 Hz, then stereo 44 100 Hz) ends the clip, which would otherwise
+// hold the later links' samples read as the first's.
+TEST_F(OggTest, AChainedStreamEndsAtTheFirstLinkOfAnotherFormat) {
+    const fs::path changing = Dir() / "changing.ogg", same = Dir() / "same.ogg";
+    ASSERT_TRUE(WriteFile(changing, ReadFile(mono) + ReadFile(stereo)));
+    // The same sound again, as a stream of its own (links are told apart by their serials).
+    const fs::path again = Dir() / "again.ogg";
+    ASSERT_TRUE(
+        testing::Run("oggenc -Q -s 4242 -o '" + again.string() + "' '" + Dir().string() + "mono.wav'"));
+    ASSERT_TRUE(WriteFile(same, ReadFile(mono) + ReadFile(again)));
+    const auto reference = testing::ReferencePcm(mono);
+    ASSERT_EQ(reference.size(), 22050u);
+    struct Case {
+        fs::path file;
+        size_t links;  // decoded
+    };
+    for (const Case& c : {Case{changing, 1}, Case{same, 2}}) {
+        SoundClip clip;
+        ASSERT_TRUE(DecodeOgg(clip, c.file.string())) << c.file;
+        EXPECT_EQ(clip.format.channels, 1) << c.file;
+        EXPECT_EQ(clip.format.samplesPerSec, 22050u) << c.file;
+        EXPECT_EQ(clip.format.blockAlign, 2) << c.file;
+        ASSERT_EQ(clip.length, c.links * 44100) << c.file;
+        const auto* ours = reinterpret_cast<const int16_t*>(clip.samples);
+        int worst = 0;
+        for (size_t i = 0; i < c.links * reference.size(); ++i)
+            worst = std::max(worst, std::abs(ours[i] - reference[i % reference.size()]));
+        EXPECT_LE(worst, 2) << c.file << ": every link as oggdec decodes it alone";
+    }
+    EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
 TEST_F(OggTest, AStreamThatDeliversLessThanItAnnouncesLeavesTheRestSilent) {
@@ -146,8 +220,10 @@ TEST_F(OggTest, AnImplausibleLengthIsRefusedBeforeAnythingIsAllocated) {
         const fs::path huge = Dir() / "huge.ogg";
         WriteFile(huge, bytes);
         SoundClip clip;
+        OggError why = OggError::None;
         const int before = OpenDescriptors();
-        EXPECT_FALSE(DecodeOgg(clip, huge.string())) << granule;
+        EXPECT_FALSE(DecodeOgg(clip, huge.string(), &why)) << granule;
+        EXPECT_EQ(why, OggError::TooLong) << granule;
         EXPECT_FALSE(clip.loaded);
         EXPECT_EQ(OpenDescriptors(), before);
     }
@@ -162,8 +238,10 @@ TEST_F(OggTest, AStreamOfUnknownLengthIsNotLoaded) {
     ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
     ::close(ends[1]);
     SoundClip clip;
+    OggError why = OggError::None;
     const int before = OpenDescriptors();
-    EXPECT_FALSE(DecodeOggFile(clip, ::fdopen(ends[0], "rb")));
+    EXPECT_FALSE(DecodeOggFile(clip, ::fdopen(ends[0], "rb"), &why));
+    EXPECT_EQ(why, OggError::UnknownLength);
     EXPECT_EQ(OpenDescriptors(), before - 1) << "the pipe was closed";
     EXPECT_FALSE(clip.loaded);
     EXPECT_EQ(clip.samples, nullptr);
@@ -210,7 +288,9 @@ TEST_F(OggTest, TheToolDecodesExactlyAsDecodeOggAndRefusesWhatIsNotOgg) {
     const std::string text = Dir() / "text.ogg";
     WriteFile(text, std::string(100, 'y'));
     EXPECT_EQ(test::Run(tool + " decode-ogg '" + text + "' '" + raw + "' 2>'" + err + "'"), 1);
-    EXPECT_NE(ReadFile(err).find("Input does not appear to be an Ogg bitstream."), std::string::npos);
+    EXPECT_NE(ReadFile(err).find(": Input does not appear to be an Ogg bitstream."), std::string::npos);
+    EXPECT_EQ(test::Run(tool + " decode-ogg '" + Dir().string() + "' '" + raw + "' 2>'" + err + "'"), 1);
+    EXPECT_NE(ReadFile(err).find(": cannot be opened as a file"), std::string::npos) << "a directory";
     EXPECT_EQ(test::Run(tool + " decode-ogg >/dev/null 2>&1"), 2) << "usage";
 }
 

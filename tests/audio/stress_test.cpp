@@ -3,48 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <random>
 #include <thread>
 
 #include "audio/voice_pool.h"
 #include "audio/wave_player.h"
 #include "audio_fixture.h"
+#include "watchdog.h"
 
 namespace bonko {
 namespace {
 
 using testing::FillClip;
 
-// Aborts the program if the test body has not finished in time: a hang must fail, not stall.
-class Watchdog {
-  public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              const auto until = std::chrono::steady_clock::now() + limit;
-              while (!done_.load())
-                  if (std::chrono::steady_clock::now() > until) {
-                      std::fprintf(stderr, "stress test hung\n");
-                      std::abort();
-                  } else {
-                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                  }
-          }) {}
-    ~Watchdog() {
-        done_ = true;
-        thread_.join();
-    }
-
-  private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
 using AudioStressTest = testing::HeadlessAudioTest;
 
 TEST_F(AudioStressTest, ThousandsOfPlayPauseStopDestroyCyclesNeitherHangNorRace) {
-    Watchdog watchdog(std::chrono::seconds(240));
+    testing::Watchdog watchdog(std::chrono::seconds(240), "the stress test");
     headless::SetAudioCapture(false);
     // A low rate keeps the work per second of sound small; the timing is what matters here.
     constexpr uint32_t kRate = 2000;

@@ -12,11 +12,11 @@ namespace {
 
 using namespace platform;
 
-// 50 ms of a 22.05 kHz mono tone-free ramp.
+// 50 ms (or `samples`) of a 22.05 kHz mono tone-free ramp.
 struct Block {
-    std::vector<int16_t> pcm = std::vector<int16_t>(1102, 1000);
+    std::vector<int16_t> pcm;
     WaveHeader header;
-    Block() {
+    explicit Block(size_t samples = 1102) : pcm(samples, 1000) {
         header.data = reinterpret_cast<const uint8_t*>(pcm.data());
         header.length = uint32_t(pcm.size() * 2);
     }
@@ -126,6 +126,32 @@ TEST_F(WaveOutRulesTest, AnEventStreamSetsTheEventAfterTheDoneBit) {
     ASSERT_TRUE(testing::PlayUntil([&] { return IsDone(b.header); }, 2000));
     EXPECT_TRUE(event->Wait(1000));
     ASSERT_TRUE(testing::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
+}
+
+TEST_F(WaveOutRulesTest, AResetDropsTheQueuedBlocksAtOnceWithoutTheirNotifications) {
+    Seen seen;
+    WaveOutHandle s = nullptr;
+    ASSERT_EQ(WaveOutOpen(&s, format, &Record, reinterpret_cast<uintptr_t>(&seen)), WaveResult::Ok);
+    Block a(44100), b(44100);
+    for (Block* x : {&a, &b}) {
+        WaveOutPrepareHeader(s, &x->header);
+        ASSERT_EQ(WaveOutWrite(s, &x->header), WaveResult::Ok);
+    }
+    EXPECT_EQ(WaveOutReset(s), WaveResult::Ok);
+    for (Block* x : {&a, &b})
+        EXPECT_EQ(x->header.flags.load() & (kHeaderDone | kHeaderInQueue), kHeaderDone);
+    EXPECT_EQ(WaveOutClose(s), WaveResult::Ok) << "nothing is left to wait for";
+    EXPECT_EQ(seen.calls, 0);
+    EXPECT_EQ(WaveOutReset(s), WaveResult::InvalidHandle);
+
+    auto event = CreateAutoResetEvent();
+    ASSERT_EQ(WaveOutOpen(&s, format, event), WaveResult::Ok);
+    Block c(44100);
+    WaveOutPrepareHeader(s, &c.header);
+    WaveOutWrite(s, &c.header);
+    EXPECT_EQ(WaveOutReset(s), WaveResult::Ok);
+    EXPECT_TRUE(event->Wait(0)) << "whoever waits for the block wakes";
+    EXPECT_EQ(WaveOutClose(s), WaveResult::Ok);
 }
 
 TEST_F(WaveOutRulesTest, APausedStreamHoldsItsBlockUntilRestarted) {

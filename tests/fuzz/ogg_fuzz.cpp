@@ -1,9 +1,9 @@
 // Fuzzes DecodeOgg's decoding over arbitrary bytes, read through a memory file.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "audio/ogg.h"
-#include "platform/headless/headless.h"
 
 // Tremor itself loses a few bytes when it refuses some damaged headers (ov_open answers an error
 // after allocating); that is the library's, not ours, and bounded per refused file.
@@ -13,12 +13,15 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    bonko::headless::SetMessageBoxEcho(false);
-    bonko::headless::ClearMessageBoxes();
     FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file) return 0;
     bonko::SoundClip clip;
-    if (bonko::DecodeOggFile(clip, file)) {
+    bonko::OggError why = bonko::OggError::OutOfMemory;
+    const bool decoded = bonko::DecodeOggFile(clip, file, &why);
+    // The answer and the reason agree, and a refused clip is left without samples.
+    if (decoded != (why == bonko::OggError::None) || decoded != clip.loaded || (!decoded && clip.samples))
+        std::abort();
+    if (decoded) {
         // Every byte of a loaded clip must be readable, however short the stream ran.
         volatile uint8_t sum = 0;
         for (uint32_t i = 0; i < clip.length; i += 4096)

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "audio/ogg.h"
-#include "platform/headless/headless.h"
 #include "tools/asset/command.h"
 
 namespace bonko::tool {
@@ -12,13 +11,10 @@ int DecodeOggCommand(std::span<char* const> args) {
         std::fprintf(stderr, "usage: bonko-asset decode-ogg IN.ogg OUT.raw\n");
         return 2;
     }
-    headless::SetMessageBoxEcho(false);
-    headless::ClearMessageBoxes();
     SoundClip clip;
-    if (!DecodeOgg(clip, args[0])) {
-        const auto& boxes = headless::MessageBoxes();
-        std::fprintf(stderr, "bonko-asset: %s: %s\n", args[0],
-                     boxes.empty() ? "cannot be opened or decoded" : boxes.back().text.c_str());
+    OggError why = OggError::None;
+    if (!DecodeOgg(clip, args[0], &why)) {
+        std::fprintf(stderr, "bonko-asset: %s: %s\n", args[0], OggErrorText(why));
         return 1;
     }
     FILE* out = std::fopen(args[1], "wb");
