@@ -67,6 +67,17 @@ class SdlWindows final : public windowcore::WindowCore {
             std::fprintf(stderr, "BONKO: no display to open a window on (SDL: %s)\n", SDL_GetError());
             return false;
         }
+        // SDL falls back on its invisible drivers when it finds no display; a game nobody can see
+        // would run for ever. They stay for whoever asks for them by name (the tests).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+            !(wanted && SDL_strcasecmp(wanted, driver) == 0)) {
+            std::fprintf(stderr,
+                         "BONKO: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY)\n");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
         CatchEndSignals();
         videoReady_ = true;
         return true;
