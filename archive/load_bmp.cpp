@@ -1,4 +1,6 @@
 // LoadBmpFromArchive: one BMP member read whole into memory and handed to the decoder.
+#include "archive/load_bmp.h"
+
 #include <memory>
 #include <new>
 

@@ -1,5 +1,4 @@
-// ResourceArchive: the archive object the game holds (results as booleans), and the loading of
-// BMP members into surfaces.
+// ResourceArchive: the archive object the game holds (results as booleans).
 //
 // Typical use, as in the loading steps:
 //   ResourceArchive sounds;
@@ -16,11 +15,8 @@
 #include <string_view>
 
 #include "archive/zip_reader.h"
-#include "graphics/pixel_format.h"
 
 namespace bonko {
-
-struct Surface;
 
 class ResourceArchive {
   public:
@@ -39,7 +35,7 @@ class ResourceArchive {
     // Closes the archive; false when none is open (or it would not close, and is kept).
     bool Close();
 
-    bool isOpen() const { return reader_ != nullptr; }
+    bool IsOpen() const { return reader_ != nullptr; }
     const ArchiveEntry& entry() const { return entry_; }
     // The reader itself, for callers that want its result codes; null while closed.
     ZipReader* reader() { return reader_.get(); }
@@ -48,11 +44,5 @@ class ResourceArchive {
     std::unique_ptr<ZipReader> reader_;
     ArchiveEntry entry_;
 };
-
-// Reads the member `name` of `archive` and decodes it into `surface` in `format`. False for a
-// missing archive or name, a member that is empty, refused or damaged (its read must end Ok), or
-// an image the decoder refuses.
-bool LoadBmpFromArchive(Surface& surface, ResourceArchive* archive, std::string_view name,
-                        PixelFormat format);
 
 }  // namespace bonko

@@ -16,12 +16,13 @@
 
 #include "graphics/fast_ops.h"
 #include "graphics/plain_ops.h"
+#include "graphics/screen.h"
 #include "graphics/surface.h"
 
 namespace bonko {
 namespace {
 
-constexpr int kFrameW = 240, kFrameH = 320, kFrameBytes = kFrameW * kFrameH * 2;
+constexpr int kFrameW = kScreenWidth, kFrameH = kScreenHeight, kFrameBytes = kFrameW * kFrameH * 2;
 constexpr int kSprite = 70;
 constexpr int kSpriteX = 84, kSpriteY = 124;  // a word-aligned spot inside the frame
 constexpr uint8_t kAlpha = 128;

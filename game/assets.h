@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "graphics/pixel_format.h"
+#include "graphics/screen.h"
 
 namespace bonko::assets {
 
@@ -42,6 +43,7 @@ inline constexpr Rgb kBlack{0, 0, 0};
 
 namespace detail {
 inline constexpr int16_t kAny = 4096;
+inline constexpr int16_t kW = kScreenWidth, kH = kScreenHeight;  // a bound set by the screen
 inline constexpr int16_t kFace = 26;  // the clock face inside its rim: never white, or the wall shows
 using G = ArtGroup;
 using T = ArtTarget;
@@ -53,8 +55,8 @@ inline constexpr ArtMember kArtMembers[] = {
     {"Loading.bmp",            detail::G::Step0, detail::T::Images, 3, std::nullopt, 72, detail::kAny, 12, detail::kAny},
     {"BonkoMeter.bmp",         detail::G::Step0, detail::T::Images, 4, kGreen, 200, 200, 20, 20},
 
-    {"menu.bmp",               detail::G::Step1, detail::T::Images, 1, std::nullopt, 240, 240, 320, 320},
-    {"bonko.bmp",              detail::G::Step1, detail::T::Images, 0, std::nullopt, 240, 240, 320, 320},
+    {"menu.bmp",               detail::G::Step1, detail::T::Images, 1, std::nullopt, detail::kW, detail::kW, detail::kH, detail::kH},
+    {"bonko.bmp",              detail::G::Step1, detail::T::Images, 0, std::nullopt, detail::kW, detail::kW, detail::kH, detail::kH},
     {"boss_gs.bmp",            detail::G::Step1, detail::T::CharacterImages, 0, kGreen, 1, 70, 70, 70},
     {"bossbonko_gs.bmp",       detail::G::Step1, detail::T::CharacterImages, 1, kGreen, 1, 70, 70, 70},
     {"coworker.bmp",           detail::G::Step1, detail::T::CharacterImages, 2, kGreen, 1, 70, 70, 70},
@@ -91,16 +93,16 @@ inline constexpr ArtMember kArtMembers[] = {
     {"over_main_2xtext_8.bmp", detail::G::Step3, detail::T::UiImages, 17, kGreen, 30, 50, 20, 40},
     {"char_main_bosstext_quitslacking_8.bmp", detail::G::Step3, detail::T::UiImages, 18, kGreen, 1, 65, 1, 45},
     {"char_main_bosstext_clickstart_8.bmp",   detail::G::Step3, detail::T::UiImages, 19, kGreen, 1, 65, 1, 45},
-    {"super.bmp",              detail::G::Step3, detail::T::Images, 6, kGreen, 1, 240, 1, 60},
+    {"super.bmp",              detail::G::Step3, detail::T::Images, 6, kGreen, 1, detail::kW, 1, 60},
     {"numbers.bmp",            detail::G::Step3, detail::T::UiImages, 2, kGreen, 120, 120, 14, 14},
     {"yourfired.bmp",          detail::G::Step3, detail::T::UiImages, 0, kGreen, 1, 228, 1, 80},
     {"timeexpired.bmp",        detail::G::Step3, detail::T::UiImages, 1, kGreen, 1, 212, 1, 80},
     {"offsymbol.bmp",          detail::G::Step3, detail::T::UiImages, 3, kGreen, 1, 21, 1, 21},
     {"calendar.bmp",           detail::G::Step3, detail::T::UiImages, 20, kGreen, 1, 144, 1, 230},
-    {"BonusRound.bmp",         detail::G::Step3, detail::T::UiImages, 21, kGreen, 1, 240, 1, 80},
+    {"BonusRound.bmp",         detail::G::Step3, detail::T::UiImages, 21, kGreen, 1, detail::kW, 1, 80},
     {"ceosmall.bmp",           detail::G::Step3, detail::T::UiImages, 22, kGreen, 20, 20, 20, 20},
 
-    {"inst1.bmp",              detail::G::Instructions, detail::T::UiImages, 4, kGreen, 240, 240, 320, 320},
+    {"inst1.bmp",              detail::G::Instructions, detail::T::UiImages, 4, kGreen, detail::kW, detail::kW, detail::kH, detail::kH},
     {"inst2.bmp",              detail::G::Instructions, detail::T::UiImages, 5, kGreen, 1, 164, 1, 84},
     {"inst3.bmp",              detail::G::Instructions, detail::T::UiImages, 6, kGreen, 1, 164, 1, 52},
     {"inst4.bmp",              detail::G::Instructions, detail::T::UiImages, 7, kGreen, 1, 164, 1, 98},
@@ -110,7 +112,7 @@ inline constexpr ArtMember kArtMembers[] = {
     {"char_main_instr_hr_8.bmp",     detail::G::Instructions, detail::T::UiImages, 11, kGreen, 1, 56, 1, 65},
     {"char_main_instr_ceo_8.bmp",    detail::G::Instructions, detail::T::UiImages, 12, kGreen, 1, 56, 1, 65},
 
-    {"credits.bmp",            detail::G::Credits, detail::T::Images, 5, std::nullopt, 240, 240, 600, 1200},
+    {"credits.bmp",            detail::G::Credits, detail::T::Images, 5, std::nullopt, detail::kW, detail::kW, 600, 1200},
     // clang-format on
 };
 

@@ -1,26 +1,50 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds, and runs every test.
-#   1. the release build in build/ and its CTest suite;
-#   2. the audio tests again under ThreadSanitizer, in build-tsan/;
-#   3. the libFuzzer harnesses (clang, ASan+UBSan) in build-fuzz/, each for a short bounded time.
-# FUZZ_SECONDS sets the time per harness (default 15).
+# The test command: installs what is missing, checks the formatting, builds, and runs every test.
+#   1. clang-format --dry-run over every tracked C/C++ file, with the committed .clang-format;
+#   2. the release build in build/ and its whole CTest suite;
+#   3. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (gcc) in
+#      build-asan/, except the tests labelled `rebuild` (they build a second, uninstrumented tree);
+#   4. the tests labelled `threads` under ThreadSanitizer in build-tsan/;
+#   5. the libFuzzer harnesses (clang, ASan+UBSan) in build-fuzz/, each for a short bounded time.
+# FUZZ_SECONDS sets the time per harness (default 15), JOBS the parallel jobs (default: one per
+# processor). Each stage prints how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+stage_start=$SECONDS
+stage_done() {
+    echo "test.sh: $1 took $((SECONDS - stage_start)) s"
+    stage_start=$SECONDS
+}
 
 bash scripts/install-deps.sh
+
+# Formatting stays true for the whole tree, not only for the files someone remembered to format.
+git ls-files -z '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' '*.inc' | xargs -0 clang-format --dry-run --Werror
+stage_done "formatting"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+stage_done "release build and tests"
 
-# The audio tests again under ThreadSanitizer (the players share state with their threads).
+# Several tests only prove their point (bounds, lifetimes, overflow) with the sanitizers watching.
+# The asset build runs too, so the asset tools and the check of the game directory are covered.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt ${LSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1 ${UBSAN_OPTIONS:-}"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBONKO_ASAN=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE rebuild
+stage_done "ASan+UBSan build and tests"
+
+# The players share state with their threads.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBONKO_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target audio_tests sdl_audio_tests
-for t in audio_tests sdl_audio_tests; do
-    TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "build-tsan/tests/audio/$t" --gtest_brief=1
-done
+cmake --build build-tsan -j "$jobs" --target tests_threads
+TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
+stage_done "TSan build and threaded tests"
 
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-15}"
+stage_done "fuzzing"
 echo "test.sh: all tests passed"

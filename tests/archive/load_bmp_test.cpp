@@ -1,5 +1,7 @@
 // LoadBmpFromArchive: images read from an archive decode as the same file decodes on its own, and
 // a damaged, empty, missing or non-image member loads nothing.
+#include "archive/load_bmp.h"
+
 #include <gtest/gtest.h>
 
 #include "archive/resource_archive.h"

@@ -12,7 +12,7 @@ using test::Fixtures;
 
 TEST(ResourceArchive, WithoutAnArchiveEverythingFails) {
     ResourceArchive archive;
-    EXPECT_FALSE(archive.isOpen());
+    EXPECT_FALSE(archive.IsOpen());
     EXPECT_EQ(archive.entry().index, 0);
     EXPECT_TRUE(archive.entry().name.empty());
     EXPECT_FALSE(archive.Open(Fixtures().dir / "missing.zip"));
@@ -48,7 +48,7 @@ TEST(ResourceArchive, FindReadExtractClose) {
     EXPECT_EQ(archive.Find("nothing.ogg"), -1);
     EXPECT_EQ(archive.entry().index, -1);
     EXPECT_TRUE(archive.Close());
-    EXPECT_FALSE(archive.isOpen());
+    EXPECT_FALSE(archive.IsOpen());
     EXPECT_FALSE(archive.Close());
 }
 

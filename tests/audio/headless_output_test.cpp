@@ -1,27 +1,11 @@
-// The headless output itself: its driver for the rule tests, conversion, devices, the clock.
+// The headless output itself: conversion, devices, the clock.
 #include <gtest/gtest.h>
 
 #include "audio_fixture.h"
-#include "backend_driver.h"
 #include "platform/clock.h"
 #include "platform/wave_out.h"
 
 namespace bonko {
-
-// The rule tests signal events nobody waits on; settling would only stall them.
-void testing::UseTestBackend() {
-    headless::Reset();
-    headless::SetAudioSettleTimeout(0);
-}
-
-bool testing::PlayUntil(const std::function<bool()>& done, uint32_t maxMs) {
-    for (uint32_t t = 0; t < maxMs; t += 10) {
-        if (done()) return true;
-        headless::RenderAudio(10);
-    }
-    return done();
-}
-
 namespace {
 
 using namespace platform;

@@ -1,5 +1,5 @@
-// The SDL2 backend: its driver for the rule tests, no device under the dummy driver, and the
-// real mix of an effect and the music, listened to through SDL's disk driver.
+// The SDL2 backend: no device under the dummy driver, and the real mix of an effect and the music,
+// listened to through SDL's disk driver.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,30 +13,13 @@
 #include "audio/sound_bank.h"
 #include "audio/voice_pool.h"
 #include "audio/wave_player.h"
-#include "backend_driver.h"
 #include "platform/clock.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/wave_out_core.h"
+#include "tests/platform/backend_driver.h"
 #include "watchdog.h"
 
 namespace bonko {
-
-void testing::UseTestBackend() {
-    sdl::CloseAudio();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-}
-
-// Real time: the disk driver plays at the pace of a sound card.
-bool testing::PlayUntil(const std::function<bool()>& done, uint32_t maxMs) {
-    const uint32_t until = SDL_GetTicks() + maxMs + 500;
-    while (!done()) {
-        if (int32_t(SDL_GetTicks() - until) >= 0) return false;
-        SDL_Delay(5);
-    }
-    return true;
-}
-
 namespace {
 
 constexpr double kPi = 3.14159265358979;

@@ -1,9 +1,7 @@
-// The sound bank: its slot table, and teardown while effects still play from it.
+// The sound bank: teardown while effects still play from it.
 #include "audio/sound_bank.h"
 
 #include <gtest/gtest.h>
-
-#include <set>
 
 #include "audio/voice_pool.h"
 #include "audio_fixture.h"
@@ -11,17 +9,6 @@
 
 namespace bonko {
 namespace {
-
-// The member names the game's loading and the archive builder rely on, slot by slot.
-TEST(SoundBankTable, NamesTwentyFiveDistinctMembersInSlotOrder) {
-    EXPECT_EQ(kSoundBankMembers[0], "ouch1.ogg");
-    EXPECT_EQ(kSoundBankMembers[9], "worksmarternotharder.ogg");
-    EXPECT_EQ(kSoundBankMembers[13], "backtoworkyou.ogg");
-    EXPECT_EQ(kSoundBankMembers[18], "yourfired.ogg");
-    EXPECT_EQ(kSoundBankMembers[24], "stapler.ogg");
-    EXPECT_EQ(std::set<std::string_view>(kSoundBankMembers.begin(), kSoundBankMembers.end()).size(),
-              size_t(kSoundBankSlots));
-}
 
 using SoundBankTest = testing::HeadlessAudioTest;
 

@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "graphics/screen.h"
 #include "tests/graphics/pixels.h"
 
 namespace bonko {
@@ -28,13 +29,13 @@ void MakeImage(Surface& s, int w, int h, bool keyAtOrigin = false) {
 class Screen : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(Create(screen, 240, 320, PixelFormat::Rgb565));
-        ASSERT_TRUE(screen.ops->FillRect(screen, 0, 0, 240, 320, 0, 0, 0));
+        ASSERT_TRUE(Create(screen, kScreenWidth, kScreenHeight, PixelFormat::Rgb565));
+        ASSERT_TRUE(screen.ops->FillRect(screen, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0));
     }
     int CountDrawn() const {
         int n = 0;
-        for (int y = 0; y < 320; ++y)
-            for (int x = 0; x < 240; ++x)
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
                 n += Get(screen, x, y) != 0;
         return n;
     }
@@ -206,7 +207,7 @@ TEST_F(Screen, FloatingSpriteDrawsOnlyWhileLive) {
     popup.Draw(&screen, &rect);
     EXPECT_EQ(rect, (ScreenRect{115, 80, 145, 100}));
     EXPECT_EQ(Get(screen, 115, 80), Get(*Images().stars, 0, 0));  // alpha 255 draws the image as it is
-    ASSERT_TRUE(screen.ops->FillRect(screen, 0, 0, 240, 320, 0, 0, 0));
+    ASSERT_TRUE(screen.ops->FillRect(screen, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0));
     popup.Update(1000);
     rect = {7, 7, 7, 7};
     popup.Draw(&screen, &rect);
@@ -262,7 +263,7 @@ TEST_F(Digits, TheBoundIsAMillionInclusive) {
     EXPECT_EQ(DigitAt(0, 0), 1);
     EXPECT_EQ(DigitAt(78, 0), 0);
     for (int32_t value : {1000001, -1, INT32_MIN, INT32_MAX}) {
-        ASSERT_TRUE(screen.ops->FillRect(screen, 0, 0, 240, 320, 0, 0, 0));
+        ASSERT_TRUE(screen.ops->FillRect(screen, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0));
         rect = {1, 2, 3, 4};
         digits.DrawNumber(&screen, 0, 0, value, &rect);
         EXPECT_EQ(rect, (ScreenRect{1, 2, 3, 4})) << value;

@@ -10,17 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "archive/load_bmp.h"
 #include "archive/resource_archive.h"
 #include "audio/ogg.h"
+#include "game/assets.h"
 #include "graphics/surface.h"
 #include "platform/files.h"
-#include "tools/asset/art_table.h"
 #include "tools/asset/command.h"
 
 namespace bonko::tool {
 namespace {
 
 namespace fs = std::filesystem;
+using assets::ArtMember;
+
+// The music loops, so a shorter track would repeat too often to bear.
+constexpr int kMinimumMusicSeconds = 30;
 
 class Problems {
   public:
@@ -120,13 +125,14 @@ void CheckPicture(ResourceArchive& archive, const ArtMember& m, Problems& proble
 
 void CheckArt(const fs::path& dir, Problems& problems) {
     ResourceArchive archive;
-    if (!archive.Open((dir / "Art.dat").string())) {
+    if (!archive.Open((dir / assets::kArtArchive).string())) {
         problems.Add("Art.dat: cannot be opened as an archive");
         return;
     }
     for (const std::string& name : MemberNames(archive))
-        if (!FindArtMember(name)) problems.Add("Art.dat: %s is not a member the game reads", name.c_str());
-    for (const ArtMember& m : ArtMembers())
+        if (!assets::FindArtMember(name))
+            problems.Add("Art.dat: %s is not a member the game reads", name.c_str());
+    for (const ArtMember& m : assets::kArtMembers)
         CheckPicture(archive, m, problems);
     archive.Close();
 }
@@ -140,15 +146,14 @@ bool Decode(const std::string& path, const std::string& label, SoundClip& clip, 
 
 void CheckSounds(const fs::path& dir, Problems& problems) {
     ResourceArchive archive;
-    if (!archive.Open((dir / "Sounds.dat").string())) {
+    if (!archive.Open((dir / assets::kSoundArchive).string())) {
         problems.Add("Sounds.dat: cannot be opened as an archive");
         return;
     }
-    const auto members = SoundMembers();
     for (const std::string& name : MemberNames(archive)) {
         bool known = false;
-        for (std::string_view m : members)
-            known |= m == name;
+        for (const assets::SoundMember& m : assets::kSoundMembers)
+            known |= m.name == name;
         if (!known) problems.Add("Sounds.dat: %s is not a member the game reads", name.c_str());
     }
     // The process's private temporary directory, as the game extracts into; it goes at exit.
@@ -158,8 +163,8 @@ void CheckSounds(const fs::path& dir, Problems& problems) {
         archive.Close();
         return;
     }
-    for (std::string_view m : members) {
-        const std::string name(m), label = "Sounds.dat: " + name;
+    for (int slot = 0; slot < assets::kSoundSlots; ++slot) {
+        const std::string name(assets::SoundSlotMember(slot)), label = "Sounds.dat: " + name;
         const int32_t index = archive.Find(name);
         if (index < 0) {
             problems.Add("Sounds.dat: %s is missing", name.c_str());
@@ -184,8 +189,8 @@ void CheckSounds(const fs::path& dir, Problems& problems) {
 }
 
 void CheckMusic(const fs::path& dir, Problems& problems) {
-    const fs::path path = dir / kMusicPath;
-    const std::string label(kMusicPath);
+    const fs::path path = dir / assets::kMusicPath;
+    const std::string label(assets::kMusicPath);
     if (!fs::exists(path)) {
         problems.Add("%s is missing", label.c_str());
         return;
@@ -218,7 +223,7 @@ int RunCheck(std::span<char* const> args) {
         return 1;
     }
     std::fprintf(stderr, "check: %s is complete: %zu pictures, %zu clips and the music\n", dir.c_str(),
-                 ArtMembers().size(), SoundMembers().size());
+                 std::size(assets::kArtMembers), std::size(assets::kSoundMembers));
     return 0;
 }
 

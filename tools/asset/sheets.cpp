@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "archive/load_bmp.h"
 #include "archive/resource_archive.h"
+#include "game/assets.h"
+#include "graphics/screen.h"
 #include "graphics/surface.h"
-#include "tools/asset/art_table.h"
 #include "tools/asset/command.h"
 #include "tools/asset/png.h"
 
@@ -36,7 +38,7 @@ class Art {
         if (!LoadBmpFromArchive(*surface, &archive_, name, kFormat)) {
             std::fprintf(stderr, "sheets: %s is missing or cannot be decoded\n", name.c_str());
             surface.reset();
-        } else if (const ArtMember* m = FindArtMember(name); m && m->key) {
+        } else if (const assets::ArtMember* m = assets::FindArtMember(name); m && m->key) {
             SetKeyColour(*surface, m->key->r, m->key->g, m->key->b);
         }
         return (pictures_[name] = std::move(surface)).get();
@@ -57,9 +59,9 @@ class Art {
 // One screen being composed, drawn the way the game's sprites draw.
 class Screen {
   public:
-    Screen(Art& art, int height = 320) : art_(art) {
-        Create(back_, 240, height, kFormat);
-        FillRectClipped(back_, 0, 0, 240, height, 0, 0, 0);
+    Screen(Art& art, int height = kScreenHeight) : art_(art) {
+        Create(back_, kScreenWidth, height, kFormat);
+        FillRectClipped(back_, 0, 0, kScreenWidth, height, 0, 0, 0);
     }
     // Opaque copy of the top-left w x h (the whole picture when w or h is -1).
     void Copy(const std::string& name, int x, int y, int w = -1, int h = -1) {
@@ -152,15 +154,15 @@ void DayOverlay(Screen& s, int meter, int score, int best) {
 int RunSheets(std::span<char* const> args) {
     if (args.size() != 2) return UsageError("sheets");
     const std::filesystem::path dir = args[0], out = args[1];
-    Art art((dir / "Art.dat").string());
+    Art art((dir / assets::kArtArchive).string());
     if (!art.open()) {
-        std::fprintf(stderr, "sheets: cannot open %s\n", (dir / "Art.dat").c_str());
+        std::fprintf(stderr, "sheets: cannot open %s\n", (dir / assets::kArtArchive).c_str());
         return 1;
     }
     std::error_code error;
     std::filesystem::create_directories(out, error);
     std::vector<std::pair<std::string, std::unique_ptr<Screen>>> screens;
-    auto screen = [&](const std::string& name, int height = 320) -> Screen& {
+    auto screen = [&](const std::string& name, int height = kScreenHeight) -> Screen& {
         screens.emplace_back(name, std::make_unique<Screen>(art, height));
         return *screens.back().second;
     };
@@ -298,8 +300,9 @@ int RunSheets(std::span<char* const> args) {
     instructions("instructions-fading", 3100);
     {  // the clock through a day: the nine hours, each with another quarter; the spare splash
         Screen& s = screen("clocks");
-        s.Copy("bonko.bmp", 0, 0, 240, 126);
-        FillRectClipped(const_cast<Surface&>(s.surface()), 0, 126, 240, 194, 0xE9, 0xDC, 0xC0);
+        s.Copy("bonko.bmp", 0, 0, kScreenWidth, 126);
+        FillRectClipped(const_cast<Surface&>(s.surface()), 0, 126, kScreenWidth, kScreenHeight - 126, 0xE9,
+                        0xDC, 0xC0);
         for (int hour = 0; hour < 9; ++hour) {
             static const char* kHours[] = {"9", "10", "11", "12", "1", "2", "3", "4", "5"};
             static const char* kQuarters[] = {"12", "3", "6", "9"};
@@ -318,24 +321,26 @@ int RunSheets(std::span<char* const> args) {
         s.Copy("credits.bmp", 0, 0);
     }
 
-    // Each screen alone, and every 240 x 320 screen side by side on one overview sheet.
+    // Each screen alone, and every full-height screen side by side on one overview sheet.
     int failed = 0;
     std::vector<const Screen*> tiles;
     for (const auto& [name, s] : screens) {
         const Surface& surface = s->surface();
         if (!WritePng((out / (name + ".png")).string(), surface.width, surface.height, ToRgb(surface)))
             ++failed;
-        if (surface.height == 320) tiles.push_back(s.get());
+        if (surface.height == kScreenHeight) tiles.push_back(s.get());
     }
     constexpr int kColumns = 6, kGap = 8;
     const int rows = int(tiles.size() + kColumns - 1) / kColumns;
-    const int width = kColumns * 240 + (kColumns + 1) * kGap, height = rows * 320 + (rows + 1) * kGap;
+    const int width = kColumns * kScreenWidth + (kColumns + 1) * kGap,
+              height = rows * kScreenHeight + (rows + 1) * kGap;
     std::vector<uint8_t> sheet(size_t(width) * size_t(height) * 3, 0x30);
     for (size_t i = 0; i < tiles.size(); ++i) {
         const std::vector<uint8_t> rgb = ToRgb(tiles[i]->surface());
-        const int x0 = kGap + int(i % kColumns) * (240 + kGap), y0 = kGap + int(i / kColumns) * (320 + kGap);
-        for (int y = 0; y < 320; ++y)
-            std::copy_n(rgb.begin() + long(y) * 240 * 3, 240 * 3,
+        const int x0 = kGap + int(i % kColumns) * (kScreenWidth + kGap),
+                  y0 = kGap + int(i / kColumns) * (kScreenHeight + kGap);
+        for (int y = 0; y < kScreenHeight; ++y)
+            std::copy_n(rgb.begin() + long(y) * kScreenWidth * 3, kScreenWidth * 3,
                         sheet.begin() + long((size_t(y0 + y) * size_t(width) + size_t(x0)) * 3));
     }
     if (!WritePng((out / "overview.png").string(), width, height, sheet)) ++failed;

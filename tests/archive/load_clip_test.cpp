@@ -1,6 +1,6 @@
 // Effects loaded from a Sounds.dat built by zip: extraction to the private temporary directory,
 // decoding, and the temporary files left behind (none after a good decode).
-#include "audio/archive_clip.h"
+#include "archive/load_clip.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,10 @@
 
 #include "archive/resource_archive.h"
 #include "audio/sound_bank.h"
-#include "audio_fixture.h"
-#include "ogg_files.h"
-#include "shell/paths.h"
+#include "game/assets.h"
+#include "platform/files.h"
+#include "tests/audio/audio_fixture.h"
+#include "tests/audio/ogg_files.h"
 
 namespace bonko {
 namespace {
@@ -37,7 +38,7 @@ class SoundsArchiveTest : public testing::HeadlessAudioTest {
     void SetUp() override {
         testing::HeadlessAudioTest::SetUp();
         ASSERT_TRUE(ok) << "sox, oggenc and zip must be installed";
-        ASSERT_TRUE(QueryTempDir());
+        ASSERT_FALSE(tempDir.empty());
         ASSERT_TRUE(sounds.Open(*scratch / "Sounds.dat"));
         headless::SetMessageBoxEcho(false);
     }
@@ -46,10 +47,16 @@ class SoundsArchiveTest : public testing::HeadlessAudioTest {
         testing::HeadlessAudioTest::TearDown();
     }
 
-    static size_t FilesInTempDir() {
+    size_t FilesInTempDir() const {
         return size_t(std::distance(fs::directory_iterator(tempDir), fs::directory_iterator()));
     }
+    // Where the game's temporary directory would put `name`.
+    std::string TempPath(std::string_view name) const { return tempDir + std::string(name); }
+    bool Load(SoundClip* clip, std::string_view name) {
+        return LoadClipFromArchive(&sounds, clip, name, tempDir);
+    }
 
+    const std::string tempDir = platform::PrivateTempDirectory();
     ResourceArchive sounds;
     static inline test::ScratchDir* scratch = nullptr;
     static inline bool ok = false;
@@ -58,7 +65,7 @@ class SoundsArchiveTest : public testing::HeadlessAudioTest {
 TEST_F(SoundsArchiveTest, APlainTextMemberShowsTheMessageOnceAndLeavesItsSlotNotLoaded) {
     for (int slot : {0, 11, 12}) {
         soundBank[size_t(slot)] = std::make_unique<SoundClip>();
-        LoadClipFromArchive(&sounds, soundBank[size_t(slot)].get(), kSoundBankMembers[size_t(slot)]);
+        Load(soundBank[size_t(slot)].get(), assets::SoundSlotMember(slot));
     }
     EXPECT_TRUE(soundBank[0]->loaded);
     EXPECT_FALSE(soundBank[11]->loaded);
@@ -73,8 +80,8 @@ TEST_F(SoundsArchiveTest, APlainTextMemberShowsTheMessageOnceAndLeavesItsSlotNot
 
 TEST_F(SoundsArchiveTest, TheSameMemberLoadedTwiceLeavesNoFileBehind) {
     SoundClip first, second;
-    EXPECT_TRUE(LoadClipFromArchive(&sounds, &first, "ouch1.ogg"));
-    EXPECT_TRUE(LoadClipFromArchive(&sounds, &second, "OUCH1.OGG")) << "ASCII case is ignored";
+    EXPECT_TRUE(Load(&first, "ouch1.ogg"));
+    EXPECT_TRUE(Load(&second, "OUCH1.OGG")) << "ASCII case is ignored";
     EXPECT_TRUE(first.loaded);
     EXPECT_TRUE(second.loaded);
     EXPECT_EQ(first.length, 22050u);
@@ -86,31 +93,28 @@ TEST_F(SoundsArchiveTest, AFileOfTheSameNameInTheTemporaryDirectoryIsReplacedThe
     ASSERT_TRUE(test::WriteFile(TempPath("ouch1.ogg"), "left over from before"));
     ::chmod(TempPath("ouch1.ogg").c_str(), 0444);
     SoundClip clip;
-    EXPECT_TRUE(LoadClipFromArchive(&sounds, &clip, "ouch1.ogg"));
+    EXPECT_TRUE(Load(&clip, "ouch1.ogg"));
     EXPECT_TRUE(clip.loaded);
     EXPECT_FALSE(fs::exists(TempPath("ouch1.ogg")));
 }
 
 TEST_F(SoundsArchiveTest, MissingPiecesGiveFalseWithoutAMessage) {
     SoundClip clip;
-    EXPECT_FALSE(LoadClipFromArchive(&sounds, &clip, "stapler.ogg"));
-    EXPECT_FALSE(LoadClipFromArchive(nullptr, &clip, "ouch1.ogg"));
-    EXPECT_FALSE(LoadClipFromArchive(&sounds, nullptr, "ouch1.ogg"));
-    EXPECT_FALSE(LoadClipFromArchive(&sounds, &clip, ""));
+    EXPECT_FALSE(Load(&clip, "stapler.ogg"));
+    EXPECT_FALSE(LoadClipFromArchive(nullptr, &clip, "ouch1.ogg", tempDir));
+    EXPECT_FALSE(Load(nullptr, "ouch1.ogg"));
+    EXPECT_FALSE(Load(&clip, ""));
     ResourceArchive closed;
-    EXPECT_FALSE(LoadClipFromArchive(&closed, &clip, "ouch1.ogg"));
+    EXPECT_FALSE(LoadClipFromArchive(&closed, &clip, "ouch1.ogg", tempDir));
     EXPECT_FALSE(clip.loaded);
     EXPECT_TRUE(headless::MessageBoxes().empty());
     EXPECT_EQ(FilesInTempDir(), 0u);
 }
 
 TEST_F(SoundsArchiveTest, WithoutATemporaryDirectoryNothingIsExtracted) {
-    const std::string saved = tempDir;
-    tempDir.clear();
     SoundClip clip;
-    EXPECT_FALSE(LoadClipFromArchive(&sounds, &clip, "ouch1.ogg"));
+    EXPECT_FALSE(LoadClipFromArchive(&sounds, &clip, "ouch1.ogg", ""));
     EXPECT_FALSE(fs::exists("ouch1.ogg")) << "nothing lands in the working directory";
-    tempDir = saved;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <vector>
 
-#include "backend_driver.h"
 #include "platform/wave_out.h"
+#include "tests/platform/backend_driver.h"
 
 namespace bonko {
 namespace {
