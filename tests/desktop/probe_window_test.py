@@ -3,7 +3,7 @@ the opening scale, whole-number scaling with bars, clicks mapped to the screen a
 bars, a second start, Ctrl+Q, Escape and SIGTERM ending through the destroy handling (the high
 score saved), and a start without a display.
 
-usage: probe_window_test.py PROBE
+usage: probe_window_test.py PROBE [--software-renderer]
 """
 import os
 import signal
@@ -45,13 +45,13 @@ def check(condition, message):
         raise TestFailure(message)
 
 
-def main(program):
+def main(program, renderer):
     with tempfile.TemporaryDirectory() as scratch, xsession.Xvfb() as x:
         data = os.path.join(scratch, "data")
         runtime = os.path.join(scratch, "runtime")
         os.makedirs(data)
         os.makedirs(runtime, mode=0o700)
-        env = x.env(XDG_DATA_HOME=data, XDG_RUNTIME_DIR=runtime, SDL_AUDIODRIVER="dummy")
+        env = x.env(XDG_DATA_HOME=data, XDG_RUNTIME_DIR=runtime, SDL_AUDIODRIVER="dummy", **renderer)
 
         first = Probe(program, env, scratch, "first")
         first.wait_line("init highScore=0")
@@ -125,7 +125,7 @@ def main(program):
 
 if __name__ == "__main__":
     try:
-        main(sys.argv[1])
+        main(sys.argv[1], xsession.renderer_env(sys.argv[2:]))
     except TestFailure as failure:
         print(f"probe_window_test: FAILED: {failure}", file=sys.stderr)
         sys.exit(1)

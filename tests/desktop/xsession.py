@@ -14,6 +14,12 @@ class TestFailure(Exception):
     pass
 
 
+def renderer_env(options):
+    """With --software-renderer, SDL draws without OpenGL: in a sanitizer build the GL drivers,
+    loaded and unloaded at run time, leave leaks behind that no suppression can name."""
+    return {"SDL_RENDER_DRIVER": "software"} if "--software-renderer" in options else {}
+
+
 def wait_for(what, predicate, timeout=20.0, interval=0.05):
     """The predicate's first true answer within `timeout` seconds; TestFailure otherwise."""
     deadline = time.monotonic() + timeout
