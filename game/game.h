@@ -1,0 +1,132 @@
+// The game: the one application object. It owns every image, sprite, character, button and
+// counter, and runs the state machine that decides what update, render and processInput do.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "audio/wave_player.h"
+#include "game/character.h"
+#include "game/records.h"
+#include "graphics/sprite.h"
+#include "graphics/surface.h"
+#include "shell/application.h"
+#include "shell/settings.h"
+
+namespace bonko {
+
+// Indices of Game::buttons.
+enum ButtonIndex : int {
+    startButton = 0,
+    menuMusicButton = 1,
+    menuSoundButton = 2,
+    backButton = 3,
+    quitButton = 4,
+    roundSoundButton = 5,
+    roundMusicButton = 6,
+    instructionsButton = 7,
+    creditsButton = 8,
+    bossButton = 9,
+};
+inline constexpr int kButtonCount = 10;
+
+class Game : public Application {
+  public:
+    Game();
+    ~Game() override;
+
+    // Seeds the random generator with the tick count and enters LoadingStart.
+    bool init() override;
+    // Releases every image, the music player, the spawn bag and the clips.
+    bool shutdown() override;
+    bool update(int32_t elapsedMs, float elapsedSeconds) override;
+    bool render(Surface& backBuffer) override;
+    bool processInput() override;
+
+    // The entry effects of `next`, then the state is stored (also when it is the current one).
+    void setState(GameState next);
+    // The next frame repaints the whole screen.
+    void MarkAllDirty();
+
+    // Sets up day `n` (0 for a new game); 20 and beyond continue in overtime.
+    void StartDay(int n);
+    // A hidden slot chosen at random, or -1 when every slot is taken.
+    int PickHiddenSlot();
+    // Pays a promotion for every score threshold passed and not yet paid.
+    void CheckPromotions();
+
+    // The loading sequence, one step per frame of the Loading state.
+    bool RunLoadingStep(int step);
+    bool LoadArtGroup(int group);
+    bool LoadSoundGroup(int group);
+    bool LoadInstructionArt();
+    void DrawLoadingProgress(Surface& target);
+
+    // What the stored settings read and write of this object and the switches.
+    SettingsTarget settingsTarget();
+
+    // Members, in the order of the original record.
+    std::array<Surface, 7> images;  // office, menu, (unused), caption, meter, credits, double banner
+    std::array<Surface, 4> minuteImages;
+    std::array<Surface, 9> hourImages;
+    std::array<Surface, 5> spareImages;
+    std::array<Surface, 20> dayImages;
+    std::unique_ptr<WavePlayer> musicPlayer;
+    std::array<Sprite, 20> daySprites;
+    std::array<Sprite, 23> uiSprites;
+    Sprite superSprite;
+    std::array<FloatingSprite, 9> popups;
+    DigitStrip digits;
+    std::array<Character, 9> characters;
+    GameClock clock;
+    int16_t doubleTimer = 0;
+    bool overtime = false;
+    std::array<Button, kButtonCount> buttons;
+    int16_t meter = 0;
+    int32_t score = 0;
+    int16_t promotions = 0;
+    int16_t bonusWavesLeft = 0;
+    int16_t promotionsAwarded = 0;
+    int32_t highScore = 0;
+    int16_t hrTaps = 0;
+    int8_t level = 0;
+    std::unique_ptr<int32_t[]> spawnBag;
+    int16_t spawnBagSize = 0;
+    int32_t spawnClock = 0;
+    int32_t spawnInterval = 0;
+    int32_t voiceClock = 0;
+    float speedFactor = 0.0f;
+    int32_t stateTimer = 0;
+    GameState state = GameState::MainMenu;
+    std::array<char, 10> frameRateText{};
+    bool showFrameRate = false;
+    int32_t frameCount = 0, frameMillis = 0, frameRate = 0;
+    int32_t loadingStep = 0;
+    int32_t instructionStage = 0;
+
+    // Not of the original: the frame-rate display asked for on the command line, which the
+    // loading sequence's reset of showFrameRate leaves on.
+    bool frameRateRequested = false;
+
+  private:
+    void StopMusicKeepingVolumes();
+    void DayFrame(int32_t ms, float seconds);
+    bool BonusCheck(int32_t ms);
+    void FastForward(int32_t ms);
+    void HitCharacters(int16_t x, int16_t y);
+    void TapMainMenu(int16_t x, int16_t y);
+    void NewGame();
+    FloatingSpriteImages PopupImages();
+
+    void RenderMainMenu(Surface& target);
+    void RenderDay(Surface& target);
+    void RenderInstructions(Surface& target);
+    void RenderCredits(Surface& target);
+    void RestoreFrom(const Surface& background, Surface& target);
+    void DrawFrameRate(Surface& target);
+    // Pushes `rect` when the drawing just done reported one.
+    void Record(const ScreenRect& rect);
+};
+
+}  // namespace bonko

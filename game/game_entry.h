@@ -1,0 +1,21 @@
+// How the executables start the game: the entry sequence's services for the one Game object, and
+// the options a command line may set on it.
+#pragma once
+
+#include "shell/entry.h"
+
+namespace bonko {
+
+class Game;
+
+struct GameOptions {
+    bool showFrameRate = false;  // --show-fps: the frame-rate display, which the game never turns on itself
+};
+
+// The entry services that make the Game (with `options`) and bind its settings.
+EntryServices GameEntryServices(const GameOptions& options);
+
+// The running game, for tools that observe it; null before it is made and after it has ended.
+const Game* RunningGame();
+
+}  // namespace bonko

@@ -1,0 +1,126 @@
+// Writing and looking up the simulator's JSON values.
+#include "tools/sim/json.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace bonko::sim {
+namespace {
+
+void Quote(std::string& out, const std::string& s) {
+    out += '"';
+    for (const char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (uint8_t(c) < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(uint8_t(c)));
+                    out += escape;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+// The shortest text that reads back as the same float: 1.3, not 1.29999995.
+std::string FloatText(float f) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, f);
+    return error == std::errc{} ? std::string(buffer, end) : "0";
+}
+
+}  // namespace
+
+Json& Json::Add(std::string key, Json value) {
+    if (!std::holds_alternative<Object>(value_)) value_ = Object{};
+    std::get<Object>(value_).emplace_back(std::move(key), std::move(value));
+    return *this;
+}
+
+Json& Json::Push(Json value) {
+    if (!std::holds_alternative<Array>(value_)) value_ = Array{};
+    std::get<Array>(value_).push_back(std::move(value));
+    return *this;
+}
+
+std::string Json::Dump() const {
+    std::string out;
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                out = "null";
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out = v ? "true" : "false";
+            } else if constexpr (std::is_same_v<T, int64_t>) {
+                out = std::to_string(v);
+            } else if constexpr (std::is_same_v<T, float>) {
+                out = FloatText(v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                Quote(out, v);
+            } else if constexpr (std::is_same_v<T, Array>) {
+                out = "[";
+                for (size_t i = 0; i < v.size(); ++i) {
+                    if (i) out += ',';
+                    out += v[i].Dump();
+                }
+                out += "]";
+            } else {
+                out = "{";
+                for (size_t i = 0; i < v.size(); ++i) {
+                    if (i) out += ',';
+                    Quote(out, v[i].first);
+                    out += ':' + v[i].second.Dump();
+                }
+                out += "}";
+            }
+        },
+        value_);
+    return out;
+}
+
+const Json* Json::Find(std::string_view path) const {
+    const Json* at = this;
+    while (!path.empty()) {
+        const size_t dot = path.find('.');
+        const std::string_view part = path.substr(0, dot);
+        path = dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1);
+        if (const auto* object = std::get_if<Object>(&at->value_)) {
+            const Json* next = nullptr;
+            for (const auto& [key, value] : *object)
+                if (key == part) next = &value;
+            if (!next) return nullptr;
+            at = next;
+        } else if (const auto* array = std::get_if<Array>(&at->value_)) {
+            size_t index = 0;
+            const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), index);
+            if (error != std::errc{} || end != part.data() + part.size() || index >= array->size())
+                return nullptr;
+            at = &(*array)[index];
+        } else {
+            return nullptr;
+        }
+    }
+    return at;
+}
+
+std::string Json::Text() const {
+    if (const auto* s = std::get_if<std::string>(&value_)) return *s;
+    return Dump();
+}
+
+}  // namespace bonko::sim

@@ -1,0 +1,137 @@
+// Parsing the simulator's script lines.
+#include "tools/sim/script.h"
+
+#include <charconv>
+#include <vector>
+
+namespace bonko::sim {
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        if (i >= line.size()) break;
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
+            ++end;
+        words.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+template <typename T>
+bool Number(std::string_view word, T& out, T low, T high) {
+    T value{};
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size() || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+constexpr int64_t kMaxMs = int64_t(1) << 40;  // far beyond any run, well inside the virtual clock's math
+
+}  // namespace
+
+std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string_view> w = Words(line);
+    Parsed parsed;
+    if (w.empty()) {
+        parsed.blank = true;
+        return parsed;
+    }
+    Command& c = parsed.command;
+    const std::string_view verb = w[0];
+    const size_t n = w.size();
+    auto fail = [&](const char* usage) -> std::optional<Parsed> {
+        error = std::string("usage: ") + usage;
+        return std::nullopt;
+    };
+    auto ms = [&](size_t i, int64_t& out, int64_t low) { return Number<int64_t>(w[i], out, low, kMaxMs); };
+    auto coordinate = [&](size_t i, int16_t& out) {
+        return Number<int16_t>(w[i], out, INT16_MIN, INT16_MAX);
+    };
+
+    if (verb == "frame") {
+        c.op = Op::Frame;
+        if (n != 2 || !ms(1, c.ms, 0)) return fail("frame MS");
+    } else if (verb == "run") {
+        c.op = Op::Run;
+        if (n < 2 || n > 3 || !ms(1, c.ms, 0) || (n == 3 && !ms(2, c.step, 1))) return fail("run MS [STEP]");
+    } else if (verb == "autoplay") {
+        c.op = Op::Autoplay;
+        // autoplay MS [STEP] [until PATH VALUE]
+        const size_t until = n >= 4 && w[n - 3] == "until" ? n - 3 : n;
+        if (until < 2 || until > 3 || !ms(1, c.ms, 0) || (until == 3 && !ms(2, c.step, 1)) ||
+            (until != n && n - until != 3))
+            return fail("autoplay MS [STEP] [until PATH VALUE]");
+        if (until != n) {
+            c.path = std::string(w[n - 2]);
+            c.value = std::string(w[n - 1]);
+        }
+    } else if (verb == "until") {
+        c.op = Op::Until;
+        if (n < 2 || n > 4) return fail("until STATE [LIMIT] [STEP]");
+        c.name = std::string(w[1]);
+        if ((n >= 3 && !ms(2, c.limit, 0)) || (n == 4 && !ms(3, c.step, 1)))
+            return fail("until STATE [LIMIT] [STEP]");
+    } else if (verb == "tap") {
+        c.op = Op::Tap;
+        if (n != 3 || !coordinate(1, c.x) || !coordinate(2, c.y)) return fail("tap X Y");
+    } else if (verb == "pen" || verb == "alt") {
+        c.op = Op::Pen;
+        c.secondary = verb == "alt";
+        if (n != 4 || (w[1] != "down" && w[1] != "up") || !coordinate(2, c.x) || !coordinate(3, c.y))
+            return fail("pen|alt down|up X Y");
+        c.down = w[1] == "down";
+    } else if (verb == "key") {
+        c.op = Op::Key;
+        if (n < 3 || n > 4 || (w[2] != "down" && w[2] != "up") || (n == 4 && w[3] != "ctrl"))
+            return fail("key NAME down|up [ctrl]");
+        c.name = std::string(w[1]);
+        c.down = w[2] == "down";
+        c.ctrl = n == 4;
+    } else if (verb == "tapkind") {
+        c.op = Op::TapKind;
+        if (n != 2 || (w[1] != "boss" && w[1] != "coworker" && w[1] != "hr" && w[1] != "ceo"))
+            return fail("tapkind boss|coworker|hr|ceo");
+        c.name = std::string(w[1]);
+    } else if (verb == "focus") {
+        c.op = Op::Focus;
+        if (n != 2 || (w[1] != "lose" && w[1] != "gain" && w[1] != "hibernate"))
+            return fail("focus lose|gain|hibernate");
+        c.name = std::string(w[1]);
+    } else if (verb == "await") {
+        c.op = Op::Await;
+        if (n < 2 || n > 4 || (w[1] != "boss" && w[1] != "coworker" && w[1] != "hr" && w[1] != "ceo") ||
+            (n >= 3 && !ms(2, c.limit, 0)) || (n == 4 && !ms(3, c.step, 1)))
+            return fail("await boss|coworker|hr|ceo [LIMIT] [STEP]");
+        c.name = std::string(w[1]);
+    } else if (verb == "print") {
+        c.op = Op::Print;
+        for (size_t i = 1; i < n; ++i)
+            c.paths.emplace_back(w[i]);
+    } else if (verb == "expect") {
+        c.op = Op::Expect;
+        if (n != 3) return fail("expect PATH VALUE");
+        c.path = std::string(w[1]);
+        c.value = std::string(w[2]);
+    } else if (verb == "shot") {
+        c.op = Op::Shot;
+        if (n != 2) return fail("shot FILE.png|FILE.bmp");
+        c.file = std::string(w[1]);
+    } else if (verb == "quit") {
+        c.op = Op::Quit;
+        if (n != 1) return fail("quit");
+    } else {
+        error = "unknown command '" + std::string(verb) + "'";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+}  // namespace bonko::sim

@@ -1,0 +1,52 @@
+// The simulator's script language: one command a line, '#' starts a comment. Parsing only; the
+// player in main.cpp runs the commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bonko::sim {
+
+enum class Op {
+    Frame,     // frame MS
+    Run,       // run MS [STEP]
+    Until,     // until STATE [LIMIT] [STEP]
+    Tap,       // tap X Y
+    Pen,       // pen|alt down|up X Y
+    Key,       // key NAME down|up [ctrl]
+    TapKind,   // tapkind KIND
+    Autoplay,  // autoplay MS [STEP] [until PATH VALUE]
+    Focus,     // focus lose|gain|hibernate
+    Await,     // await KIND [LIMIT] [STEP]
+    Print,     // print [PATH...]
+    Expect,    // expect PATH VALUE
+    Shot,      // shot FILE
+    Quit,
+};
+
+struct Command {
+    Op op = Op::Print;
+    int64_t ms = 0, step = 20, limit = 60000;
+    int16_t x = 0, y = 0;
+    bool down = true;                // Pen and Key
+    bool secondary = false;          // Pen: the secondary button
+    bool ctrl = false;               // Key: with Ctrl held
+    int keyCode = 0;                 // Key: resolved by the caller from `name`
+    std::string name;                // Until: the state; Key: the key; TapKind: the kind; Focus: what
+    std::string path, value;         // Expect, and Autoplay's stop condition (empty path: none)
+    std::vector<std::string> paths;  // Print: only these values
+    std::string file;                // Shot
+};
+
+// Parses one line; nullopt with `error` set for a line that is not a command. A blank or comment
+// line gives a command with `blank` set.
+struct Parsed {
+    bool blank = false;
+    Command command;
+};
+std::optional<Parsed> ParseLine(std::string_view line, std::string& error);
+
+}  // namespace bonko::sim
