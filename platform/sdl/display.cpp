@@ -133,8 +133,12 @@ void sdl::ToggleFullScreen(SDL_Window* window) {
     State().presentNeeded = true;
 }
 
+// Suspended, nothing is shown and the game's timing follows the measured milliseconds anyway:
+// frames come at the handheld's polling period instead of the display's.
+constexpr uint32_t kSuspendedIntervalMs = 50;
+
 uint32_t sdl::FrameIntervalMs() {
-    return State().interval;
+    return State().suspended ? kSuspendedIntervalMs : State().interval;
 }
 
 sdl::Letterbox sdl::PlacementIn(SDL_Window* window, double* toPixelsX, double* toPixelsY) {
