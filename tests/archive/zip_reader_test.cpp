@@ -232,7 +232,7 @@ TEST_F(Zip, RelativeTargetsAndDirectoryMembersLieUnderTheRoot) {
     const auto& f = Fixtures();
     ScratchDir root;
     auto reader = OpenOk(f.toolsZip);
-    reader->setRoot(root.path());
+    reader->SetRoot(root.path());
     ASSERT_EQ(reader->UnzipToFile(4, "a/b/clip.ogg"), ArchiveResult::Ok);
     EXPECT_EQ(ReadFile(root / "a/b/clip.ogg"), f.ouch);
     ASSERT_EQ(reader->UnzipToFile(4, "c\\d\\clip.ogg"), ArchiveResult::Ok);
@@ -270,7 +270,7 @@ TEST_F(Zip, HostileNamesNeverLeaveTheRoot) {
     const std::string root = outer / "root/";
     ASSERT_TRUE(platform::MakeDirectory(root));
     auto reader = OpenOk(Fixtures().hostileZip);
-    reader->setRoot(root);
+    reader->SetRoot(root);
     ArchiveEntry entry;
     for (int32_t i = 0; i < 3; ++i) {
         ASSERT_EQ(reader->GetEntry(i, &entry), ArchiveResult::Ok);

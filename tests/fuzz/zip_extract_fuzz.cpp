@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ArchiveResult result;
     auto reader = ZipReader::OpenMemory(data, size, &result);
     if (reader) {
-        reader->setRoot(s.root);
+        reader->SetRoot(s.root);
         const std::string same = s.root + "same";
         int64_t sameSize = -1;  // of the last member extracted to `same`
         int64_t budget = kMaxBytesPerInput;

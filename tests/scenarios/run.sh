@@ -9,6 +9,8 @@
 #   # exit: N                                                  the exit status expected
 #   # runs: N                                                  run N times in the same data directory
 #                                                              (the output of every run is compared)
+#   # settings: FILE                                           FILE (beside the script) is the settings
+#                                                              file found at the first start
 # UPDATE_EXPECTED=1 writes the .expected file from this run instead of comparing.
 set -euo pipefail
 sim=$(realpath "$1") script=$(realpath "$2") gamedir=$(realpath "$3")
@@ -19,6 +21,7 @@ install=$(header install); install=${install:-full}
 args=$(header args)
 want_exit=$(header exit); want_exit=${want_exit:-0}
 runs=$(header runs); runs=${runs:-1}
+settings=$(header settings)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bonko-scenario-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -33,6 +36,10 @@ case $install in
     *) echo "run.sh: unknown install '$install'" >&2; exit 2 ;;
 esac
 for f in $files; do ln -s "$gamedir/$f" "$work/install/$f"; done
+if [[ -n "$settings" ]]; then
+    mkdir -p "$work/data/Larkwell/Bonkathon"
+    cp "$(dirname "$script")/$settings" "$work/data/Larkwell/Bonkathon/settings.ini"
+fi
 
 : >"$work/out"
 for ((run = 1; run <= runs; run++)); do

@@ -29,7 +29,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: bonko-sim [--install-dir DIR] [--data-dir DIR] [--start-tick N]\n"
-    "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance] [SCRIPT]\n";
+    "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance] [--no-audio]\n"
+    "                 [SCRIPT]\n";
 
 // The exit codes of a script: it ran to its end (the program's own code), a check failed (1), a
 // line is not a command (2).
@@ -43,12 +44,14 @@ struct Options {
     std::optional<platform::DisplayProperties> display;
     bool showFps = false;
     bool otherInstance = false;
+    bool noAudio = false;
 };
 
 bool ParseDisplay(const std::string& text, platform::DisplayProperties& p) {
     long long v[6];
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%lld,%lld,%lld,%lld,%lld,%lld%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+    // Decimal, or hexadecimal with 0x (the format flags are usually written so).
+    if (std::sscanf(text.c_str(), "%lli,%lli,%lli,%lli,%lli,%lli%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
                     &tail) != 6)
         return false;
     for (long long x : v)
@@ -85,6 +88,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.showFps = true;
         } else if (a == "--other-instance") {
             o.otherInstance = true;
+        } else if (a == "--no-audio") {
+            o.noAudio = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return std::nullopt;
         } else if (o.script.empty()) {
@@ -449,6 +454,7 @@ int main(int argc, char** argv) {
     headless::SetFrameHistoryLimit(1);
     if (options->display) headless::ConfigureDisplay(*options->display);
     if (options->otherInstance) headless::SetOtherInstanceRunning(true);
+    if (options->noAudio) headless::ConfigureAudio({0, 44100});
     uint32_t start = options->startTick;
     if (const auto scripted = player.ReadStartTick()) {
         if (options->startTickGiven && *scripted != options->startTick) {
