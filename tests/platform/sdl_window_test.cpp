@@ -22,13 +22,13 @@
 
 namespace bonko {
 
-void testing::UseWindowBackend() {
+void test::UseWindowBackend() {
     // No X server needed: windows, renderers and events all work on the offscreen driver.
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
     sdl::ResetWindows();
 }
-void testing::LetTimePass(uint32_t ms) {
+void test::LetTimePass(uint32_t ms) {
     SDL_Delay(ms + 1);
 }
 
@@ -46,7 +46,7 @@ intptr_t Recording(WindowHandle window, uint32_t message, uintptr_t first, intpt
 class SdlWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::UseWindowBackend();
+        test::UseWindowBackend();
         received.clear();
         window = CreateMainWindow("SdlTest", "SdlTest", Recording, 240, 320);
         ASSERT_NE(window, nullptr);
