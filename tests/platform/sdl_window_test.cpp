@@ -26,6 +26,9 @@ void test::UseWindowBackend() {
     // No X server needed: windows, renderers and events all work on the offscreen driver.
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The software renderer draws into the window's own surface, not through a GL texture: no GL
+    // driver is loaded (and then unloaded, which leaves LeakSanitizer unable to name its leaks).
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     sdl::ResetWindows();
 }
 void test::LetTimePass(uint32_t ms) {
