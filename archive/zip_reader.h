@@ -106,7 +106,7 @@ class ZipReader {
     // The directory relative extraction targets lie under, ending with '/'; empty (the default)
     // means the working directory.
     const std::string& root() const { return root_; }
-    void setRoot(std::string root) { root_ = std::move(root); }
+    void SetRoot(std::string root) { root_ = std::move(root); }
 
     struct Stream;
 

@@ -2,6 +2,7 @@
 #include "audio/wave_player.h"
 
 #include <new>
+#include <thread>
 
 #include "audio/output.h"
 #include "platform/clock.h"
@@ -194,8 +195,11 @@ void WavePlayer::Stop() {
     // The feeder ends before the stream closes, so that it never queues on a closed stream.
     if (feederThread) {
         completionEvent->Set();
+        // The feeder closes the event as it ends. Waiting for that, rather than sleeping until it
+        // has, takes no more time than the feeder needs, and on a virtual clock it takes none.
+        completionEvent->WaitClosed(audio::kWaitLimitMs);
         while (!feederFinished.load())
-            platform::Sleep(50);
+            std::this_thread::yield();
         platform::CloseThread(feederThread);
         feederThread = nullptr;
     }

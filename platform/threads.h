@@ -59,6 +59,12 @@ class Event {
         changed_.notify_all();
     }
 
+    // Blocks until the event is closed (its one waiter has finished with it); false on timeout.
+    bool WaitClosed(uint32_t timeoutMs) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return closed_; });
+    }
+
     // For virtual audio devices that must not run ahead of the thread the event feeds: blocks
     // until a signal given earlier has been taken and a thread waits for the next one, or the
     // event is closed. False on timeout.

@@ -1,7 +1,7 @@
 // The output-independent half of the wave-out backends and the seam's entry points over it.
 #include "platform/wave_out_core.h"
 
-namespace bonko::waveout {
+namespace bonko::platform::waveout {
 
 using platform::kHeaderDone;
 using platform::kHeaderInQueue;
@@ -149,11 +149,11 @@ void WaveOutCore::Deliver(std::vector<Finished>& finished) {
     finished.clear();
 }
 
-}  // namespace bonko::waveout
+}  // namespace bonko::platform::waveout
 
 namespace bonko::platform {
 
-using waveout::Backend;
+using platform::waveout::Backend;
 
 uint32_t WaveOutDeviceCount() {
     return Backend().DeviceCount();

@@ -31,7 +31,7 @@ struct WaveStream {
 
 }  // namespace bonko::platform
 
-namespace bonko::waveout {
+namespace bonko::platform::waveout {
 
 using platform::AudioFormat;
 using platform::WaveHeader;
@@ -122,4 +122,4 @@ inline void Saturate(int16_t* out, const int32_t* acc, size_t samples) {
         out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
 }
 
-}  // namespace bonko::waveout
+}  // namespace bonko::platform::waveout

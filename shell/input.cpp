@@ -6,38 +6,17 @@
 namespace bonko {
 
 bool EventList::append(const InputEvent& event) {
-    Node* node = new (std::nothrow) Node{event, nullptr, tail_};
+    Node* node = new (std::nothrow) Node{event};
     if (!node) return false;
-    if (tail_)
-        tail_->next = node;
-    else
-        head_ = node;
-    tail_ = node;
+    linkAfterTail(node);
     return true;
 }
 
 bool EventList::remove(Node* node) {
     if (!node) return false;
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        head_ = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        tail_ = node->prev;
-    if (cursor_ == node) cursor_ = nullptr;
+    unlink(node);
     delete node;
     return true;
-}
-
-void EventList::clear() {
-    for (Node* node = head_; node;) {
-        Node* next = node->next;
-        delete node;
-        node = next;
-    }
-    head_ = tail_ = cursor_ = nullptr;
 }
 
 }  // namespace bonko

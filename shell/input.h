@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "shell/linked_list.h"
+
 namespace bonko {
 
 // Bit 2k is the press of button k and bit 2k+1 its release; the stylus and Return follow.
@@ -37,42 +39,19 @@ struct InputEvent {
     int16_t y = 0;
 };
 
-// Doubly linked list of queued events with an iteration cursor, oldest first.
-class EventList {
+struct EventNode {
+    InputEvent event;
+    EventNode* next = nullptr;
+    EventNode* prev = nullptr;
+};
+
+// The queued events, oldest first.
+class EventList : public LinkedList<EventNode> {
   public:
-    struct Node {
-        InputEvent event;
-        Node* next = nullptr;
-        Node* prev = nullptr;
-    };
-
-    EventList() = default;
-    EventList(const EventList&) = delete;
-    EventList& operator=(const EventList&) = delete;
-    ~EventList() { clear(); }
-
     // Copies the event into a new node after the tail; false (nothing stored) when out of memory.
     bool append(const InputEvent& event);
     // Unlinks and frees `node`; false for a null node.
     bool remove(Node* node);
-    void clear();
-
-    Node* head() const { return head_; }
-    Node* tail() const { return tail_; }
-    Node* first() {
-        cursor_ = head_;
-        return cursor_;
-    }
-    Node* next() {
-        if (cursor_) cursor_ = cursor_->next;
-        return cursor_;
-    }
-    bool empty() const { return head_ == nullptr; }
-
-  private:
-    Node* head_ = nullptr;
-    Node* tail_ = nullptr;
-    Node* cursor_ = nullptr;
 };
 
 }  // namespace bonko

@@ -27,7 +27,7 @@ class FileHandle {
         file_.Close();
         return true;
     }
-    bool isOpen() const { return file_.IsOpen(); }
+    bool IsOpen() const { return file_.IsOpen(); }
 
   private:
     platform::File file_;

@@ -6,23 +6,10 @@
 namespace bonko {
 
 bool RectList::pushFront(const ScreenRect& rect) {
-    Node* node = new (std::nothrow) Node{rect, head_, nullptr};
+    Node* node = new (std::nothrow) Node{rect};
     if (!node) return false;
-    if (head_)
-        head_->prev = node;
-    else
-        tail_ = node;
-    head_ = node;
+    linkBeforeHead(node);
     return true;
-}
-
-void RectList::clear() {
-    for (Node* node = head_; node;) {
-        Node* next = node->next;
-        delete node;
-        node = next;
-    }
-    head_ = tail_ = cursor_ = nullptr;
 }
 
 }  // namespace bonko

@@ -12,7 +12,7 @@ using platform::AudioFormat;
 using platform::WaveHeader;
 using platform::WaveResult;
 using platform::WaveStream;
-using waveout::Finished;
+using platform::waveout::Finished;
 
 constexpr int kClockListener = 4;  // our id among the virtual clock's listeners
 constexpr uint32_t kDefaultSettleMs = 2000;
@@ -26,7 +26,7 @@ struct HeadlessStream : WaveStream {
     ~HeadlessStream() override;
 };
 
-class HeadlessWaveOut final : public waveout::WaveOutCore {
+class HeadlessWaveOut final : public platform::waveout::WaveOutCore {
   public:
     HeadlessWaveOut() { TieToClock(true); }
 
@@ -213,12 +213,12 @@ void HeadlessWaveOut::Render(uint64_t frames) {
                 for (HeadlessStream* s : active) {
                     if (FramesToFinish(*s) == 0) continue;
                     Pull(*s, pulled_.data(), step);
-                    waveout::MixStereo(mix_.data(), pulled_.data(), size_t(step), s->volume);
+                    platform::waveout::MixStereo(mix_.data(), pulled_.data(), size_t(step), s->volume);
                 }
                 if (capturing_) {
                     const size_t at = capture_.size();
                     capture_.resize(at + mix_.size());
-                    waveout::Saturate(capture_.data() + at, mix_.data(), mix_.size());
+                    platform::waveout::Saturate(capture_.data() + at, mix_.data(), mix_.size());
                 }
                 rendered_ += step;
                 frames -= step;
@@ -241,7 +241,7 @@ void HeadlessWaveOut::TieToClock(bool tied) {
 
 }  // namespace
 
-waveout::WaveOutCore& waveout::Backend() {
+platform::waveout::WaveOutCore& platform::waveout::Backend() {
     return Output();
 }
 

@@ -18,7 +18,7 @@ namespace {
 using platform::AudioFormat;
 using platform::WaveHeader;
 using platform::WaveStream;
-using waveout::Finished;
+using platform::waveout::Finished;
 
 constexpr int kWantedRate = 44100;
 constexpr Uint16 kBufferFrames = 1024;  // 23 ms at 44.1 kHz: an effect starts within about that
@@ -58,10 +58,11 @@ struct SdlStream : WaveStream {
 // Adds `frames` frames of a mono or stereo stream to a stereo sum, scaled by the 32-bit volume.
 void AddToStereo(int32_t* sum, const int16_t* src, uint32_t frames, uint16_t channels, uint32_t volume) {
     if (channels == 2) {
-        waveout::MixStereo(sum, src, frames, volume);
+        platform::waveout::MixStereo(sum, src, frames, volume);
         return;
     }
-    const int32_t left = waveout::ChannelGain(volume & 0xFFFF), right = waveout::ChannelGain(volume >> 16);
+    const int32_t left = platform::waveout::ChannelGain(volume & 0xFFFF),
+                  right = platform::waveout::ChannelGain(volume >> 16);
     for (uint32_t i = 0; i < frames; ++i) {
         sum[2 * i] += (src[i] * left) >> 16;
         sum[2 * i + 1] += (src[i] * right) >> 16;
@@ -79,7 +80,7 @@ void AddScaled(int32_t* sum, const int16_t* src, uint32_t count, int32_t gain) {
         sum[i] += (src[i] * gain) >> 16;
 }
 
-class SdlWaveOut final : public waveout::WaveOutCore {
+class SdlWaveOut final : public platform::waveout::WaveOutCore {
   public:
     void Mix(int16_t* out, uint32_t frames) {
         {
@@ -256,8 +257,8 @@ class SdlWaveOut final : public waveout::WaveOutCore {
                 PutSum(*g, uint32_t(uint64_t(frames) * g->rate / rate_) + 32);
             }
             const int got = std::max(SDL_AudioStreamGet(g->converter, pulled_.data(), wanted), 0);
-            waveout::MixStereo(sum_.data(), pulled_.data(), size_t(got / kOutFrameBytes),
-                               platform::kFullVolume);
+            platform::waveout::MixStereo(sum_.data(), pulled_.data(), size_t(got / kOutFrameBytes),
+                                         platform::kFullVolume);
             g->framesGot += uint64_t(got / kOutFrameBytes);
         }
         // A block has played once the output of its group passed the frame its end converts to.
@@ -276,7 +277,7 @@ class SdlWaveOut final : public waveout::WaveOutCore {
                        [&](const auto& s) { return static_cast<const SdlStream&>(*s).group == g.get(); }) &&
                    !Owes(*g);
         });
-        waveout::Saturate(out, sum_.data(), size_t(frames) * 2);
+        platform::waveout::Saturate(out, sum_.data(), size_t(frames) * 2);
         mixed_ += frames;
         if (!finished_.empty()) haveFinished_.store(true);
     }
@@ -300,7 +301,7 @@ class SdlWaveOut final : public waveout::WaveOutCore {
                 const uint32_t n = std::min(frames - at, (usable - std::min(h.bytesDone, usable)) / align);
                 const auto* src = reinterpret_cast<const int16_t*>(h.data + h.bytesDone);
                 if (s.format.channels == 1 && (s.volume & 0xFFFF) == (s.volume >> 16)) {
-                    AddScaled(centre_.data() + at, src, n, waveout::ChannelGain(s.volume & 0xFFFF));
+                    AddScaled(centre_.data() + at, src, n, platform::waveout::ChannelGain(s.volume & 0xFFFF));
                     anyCentre = true;
                 } else {
                     AddToStereo(premix_.data() + size_t(at) * 2, src, n, s.format.channels, s.volume);
@@ -320,7 +321,7 @@ class SdlWaveOut final : public waveout::WaveOutCore {
                 premix_[2 * i + 1] += centre_[i];
             }
         premix16_.resize(samples);
-        waveout::Saturate(premix16_.data(), premix_.data(), samples);
+        platform::waveout::Saturate(premix16_.data(), premix_.data(), samples);
         SDL_AudioStreamPut(g.converter, premix16_.data(), int(samples * 2));
         g.framesPut += frames;
     }
@@ -380,7 +381,7 @@ SdlWaveOut& Output() {
 
 }  // namespace
 
-waveout::WaveOutCore& waveout::Backend() {
+platform::waveout::WaveOutCore& platform::waveout::Backend() {
     return Output();
 }
 

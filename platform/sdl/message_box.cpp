@@ -1,4 +1,5 @@
-// Message boxes of the SDL2 backend; without a display the notice goes to stderr instead.
+// Message boxes of the SDL2 backend: every notice also goes to stderr, where it stays readable
+// when no box can be shown (no display) and in logs.
 #include <SDL.h>
 
 #include <cstdio>
@@ -10,8 +11,9 @@ namespace bonko {
 
 void platform::ShowMessageBox(std::string_view text, std::string_view caption) {
     const std::string body(text), title = caption.empty() ? std::string("Error") : std::string(caption);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), body.c_str(), nullptr) != 0)
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
+    std::fflush(stderr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), body.c_str(), nullptr);
 }
 
 }  // namespace bonko

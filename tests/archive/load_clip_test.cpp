@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 
 // Sounds.dat with three of the bank's members: "ouch1.ogg" a clip, "hi.ogg" plain text, and
 // "super.ogg" a clip stored read-only.
-class SoundsArchiveTest : public testing::HeadlessAudioTest {
+class SoundsArchiveTest : public test::HeadlessAudioTest {
   protected:
     static void SetUpTestSuite() {
         scratch = new test::ScratchDir;
         const std::string src = *scratch / "src/";
         fs::create_directories(src);
-        const fs::path clip = testing::EncodeOgg(src, "ouch1", 1, 22050, 0.5);
+        const fs::path clip = test::EncodeOgg(src, "ouch1", 1, 22050, 0.5);
         ok = !clip.empty() && fs::copy_file(clip, src + "super.ogg") &&
              test::WriteFile(src + "hi.ogg", "Hi! This member is a note, not a sound.\n") &&
              ::chmod((src + "super.ogg").c_str(), 0444) == 0 &&
@@ -36,7 +36,7 @@ class SoundsArchiveTest : public testing::HeadlessAudioTest {
     static void TearDownTestSuite() { delete scratch; }
 
     void SetUp() override {
-        testing::HeadlessAudioTest::SetUp();
+        test::HeadlessAudioTest::SetUp();
         ASSERT_TRUE(ok) << "sox, oggenc and zip must be installed";
         ASSERT_FALSE(tempDir.empty());
         ASSERT_TRUE(sounds.Open(*scratch / "Sounds.dat"));
@@ -44,7 +44,7 @@ class SoundsArchiveTest : public testing::HeadlessAudioTest {
     }
     void TearDown() override {
         ReleaseSoundBank(nullptr);
-        testing::HeadlessAudioTest::TearDown();
+        test::HeadlessAudioTest::TearDown();
     }
 
     size_t FilesInTempDir() const {

@@ -212,7 +212,9 @@ TEST_F(Zip, ScatteredReadsOfAFileMatchTheSameArchiveInMemory) {
         EXPECT_EQ(ReadAll(*memory, i, 3000, b), ArchiveResult::Ok) << name;
         ASSERT_EQ(a, b) << name;
         ASSERT_EQ(a.size(), size_t((i * 997) % 20011)) << name;
-        if (!a.empty()) EXPECT_EQ(uint8_t(a.back()), (i * 7 + (a.size() - 1) * 13) % 251) << name;
+        if (!a.empty()) {
+            EXPECT_EQ(uint8_t(a.back()), (i * 7 + (a.size() - 1) * 13) % 251) << name;
+        }
     }
 }
 
@@ -267,7 +269,7 @@ TEST_F(Zip, RelativeTargetsAndDirectoryMembersLieUnderTheRoot) {
     const auto& f = Fixtures();
     ScratchDir root;
     auto reader = OpenOk(f.toolsZip);
-    reader->setRoot(root.path());
+    reader->SetRoot(root.path());
     ASSERT_EQ(reader->UnzipToFile(4, "a/b/clip.ogg"), ArchiveResult::Ok);
     EXPECT_EQ(ReadFile(root / "a/b/clip.ogg"), f.ouch);
     ASSERT_EQ(reader->UnzipToFile(4, "c\\d\\clip.ogg"), ArchiveResult::Ok);
@@ -305,7 +307,7 @@ TEST_F(Zip, HostileNamesNeverLeaveTheRoot) {
     const std::string root = outer / "root/";
     ASSERT_TRUE(platform::MakeDirectory(root));
     auto reader = OpenOk(Fixtures().hostileZip);
-    reader->setRoot(root);
+    reader->SetRoot(root);
     ArchiveEntry entry;
     for (int32_t i = 0; i < 3; ++i) {
         ASSERT_EQ(reader->GetEntry(i, &entry), ArchiveResult::Ok);

@@ -10,7 +10,7 @@
 #include "audio/sound_clip.h"
 #include "platform/headless/headless.h"
 
-namespace bonko::testing {
+namespace bonko::test {
 
 // The sample of frame `i`, channel `c` in the clips below: never zero, never repeating within
 // a few seconds, so that any misplaced sample shows.
@@ -54,4 +54,4 @@ class HeadlessAudioTest : public ::testing::Test {
     void TearDown() override { headless::Reset(); }
 };
 
-}  // namespace bonko::testing
+}  // namespace bonko::test

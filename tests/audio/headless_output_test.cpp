@@ -12,7 +12,7 @@ using namespace platform;
 
 void Ignore(WaveOutHandle, uintptr_t, WaveHeader*) {}
 
-class HeadlessOutputTest : public testing::HeadlessAudioTest {
+class HeadlessOutputTest : public test::HeadlessAudioTest {
   protected:
     // Opens a stream and queues `clip` on it.
     WaveOutHandle Start(SoundClip& clip, WaveHeader& h) {
@@ -28,7 +28,7 @@ class HeadlessOutputTest : public testing::HeadlessAudioTest {
 
 TEST_F(HeadlessOutputTest, MonoAtHalfTheRatePlaysEachSampleTwiceOnBothChannels) {
     SoundClip clip;
-    testing::FillClip(clip, 1, 22050, 100);
+    test::FillClip(clip, 1, 22050, 100);
     WaveHeader h;
     Start(clip, h);
     headless::RenderAudioFrames(199);
@@ -38,22 +38,22 @@ TEST_F(HeadlessOutputTest, MonoAtHalfTheRatePlaysEachSampleTwiceOnBothChannels) 
     const auto out = headless::CapturedAudio();
     ASSERT_EQ(out.size(), 400u);
     for (uint32_t i = 0; i < 200; ++i) {
-        EXPECT_EQ(out[2 * i], testing::SampleAt(i / 2, 0)) << i;
-        EXPECT_EQ(out[2 * i + 1], testing::SampleAt(i / 2, 0)) << i;
+        EXPECT_EQ(out[2 * i], test::SampleAt(i / 2, 0)) << i;
+        EXPECT_EQ(out[2 * i + 1], test::SampleAt(i / 2, 0)) << i;
     }
 }
 
 TEST_F(HeadlessOutputTest, AFasterSourceSkipsSamplesAndFinishesOnTime) {
     headless::ConfigureAudio({.rate = 22050});
     SoundClip clip;
-    testing::FillClip(clip, 2, 44100, 1000);
+    test::FillClip(clip, 2, 44100, 1000);
     WaveHeader h;
     Start(clip, h);
     headless::RenderAudioFrames(500);
     EXPECT_TRUE(h.flags.load() & kHeaderDone);
     const auto out = headless::CapturedAudio();
     for (uint32_t i : {0u, 1u, 250u, 499u})
-        EXPECT_EQ(out[2 * i + 1], testing::SampleAt(2 * i, 1)) << i;
+        EXPECT_EQ(out[2 * i + 1], test::SampleAt(2 * i, 1)) << i;
 }
 
 TEST_F(HeadlessOutputTest, ZeroDevicesRefuseEveryStream) {
@@ -65,7 +65,7 @@ TEST_F(HeadlessOutputTest, ZeroDevicesRefuseEveryStream) {
 
 TEST_F(HeadlessOutputTest, WhileTiedToTheClockSleepingPlaysAsLong) {
     SoundClip clip;
-    testing::FillClip(clip, 2, 44100, 44100);
+    test::FillClip(clip, 2, 44100, 44100);
     WaveHeader h;
     Start(clip, h);
     platform::Sleep(250);

@@ -10,14 +10,14 @@
 
 #include "tests/support/scratch.h"
 
-namespace bonko::testing {
+namespace bonko::test {
 
 using test::ReadFile;
 using test::ScratchDir;
 using test::WriteFile;
 
-inline bool Run(const std::string& command) {
-    return test::Run(command + " >/dev/null 2>&1") == 0;
+inline bool RunQuietly(const std::string& command) {
+    return Run(command + " >/dev/null 2>&1") == 0;
 }
 
 // Encodes `seconds` of sox's `sound` (by default a sine per channel) at `rate` into `name`.ogg.
@@ -25,9 +25,9 @@ inline std::filesystem::path EncodeOgg(const std::string& dir, const std::string
                                        int rate, double seconds, std::string sound = "") {
     const std::filesystem::path wav = dir + name + ".wav", ogg = dir + name + ".ogg";
     const std::string tones = !sound.empty() ? sound : channels == 2 ? "sine 440 sine 660" : "sine 440";
-    if (!Run("sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" +
-             wav.string() + "' synth " + std::to_string(seconds) + " " + tones + " gain -6") ||
-        !Run("oggenc -Q -o '" + ogg.string() + "' '" + wav.string() + "'"))
+    if (!RunQuietly("sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" +
+                    wav.string() + "' synth " + std::to_string(seconds) + " " + tones + " gain -6") ||
+        !RunQuietly("oggenc -Q -o '" + ogg.string() + "' '" + wav.string() + "'"))
         return {};
     return ogg;
 }
@@ -35,7 +35,7 @@ inline std::filesystem::path EncodeOgg(const std::string& dir, const std::string
 // What oggdec makes of the file: signed 16-bit little-endian, interleaved.
 inline std::vector<int16_t> ReferencePcm(const std::filesystem::path& ogg) {
     const auto raw = ogg.string() + ".ref.raw";
-    if (!Run("oggdec -Q -R -b 16 -e 0 -s 1 -o '" + raw + "' '" + ogg.string() + "'")) return {};
+    if (!RunQuietly("oggdec -Q -R -b 16 -e 0 -s 1 -o '" + raw + "' '" + ogg.string() + "'")) return {};
     const std::string bytes = ReadFile(raw);
     std::vector<int16_t> pcm(bytes.size() / 2);
     std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
@@ -75,4 +75,4 @@ inline bool SetLastGranule(std::string& file, int64_t granule) {
     return true;
 }
 
-}  // namespace bonko::testing
+}  // namespace bonko::test

@@ -18,9 +18,9 @@ namespace bonko {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::EncodeOgg;
-using testing::ReadFile;
-using testing::WriteFile;
+using test::EncodeOgg;
+using test::ReadFile;
+using test::WriteFile;
 
 int OpenDescriptors() {
     int n = 0;
@@ -29,10 +29,10 @@ int OpenDescriptors() {
     return n;
 }
 
-class OggTest : public testing::HeadlessAudioTest {
+class OggTest : public test::HeadlessAudioTest {
   protected:
     static void SetUpTestSuite() {
-        scratch = new testing::ScratchDir;
+        scratch = new test::ScratchDir;
         mono = EncodeOgg(scratch->path(), "mono", 1, 22050, 1);
         stereo = EncodeOgg(scratch->path(), "stereo", 2, 44100, 1.5);
         // Noise fills several pages, so that only the last one announces the length.
@@ -40,7 +40,7 @@ class OggTest : public testing::HeadlessAudioTest {
     }
     static void TearDownTestSuite() { delete scratch; }
     void SetUp() override {
-        testing::HeadlessAudioTest::SetUp();
+        test::HeadlessAudioTest::SetUp();
         ASSERT_FALSE(mono.empty()) << "sox and oggenc must be installed";
         ASSERT_FALSE(stereo.empty());
         ASSERT_FALSE(longer.empty());
@@ -48,7 +48,7 @@ class OggTest : public testing::HeadlessAudioTest {
     }
     static fs::path Dir() { return fs::path(scratch->path()); }
 
-    static inline testing::ScratchDir* scratch = nullptr;
+    static inline test::ScratchDir* scratch = nullptr;
     static inline fs::path mono, stereo, longer;
 };
 
@@ -80,7 +80,7 @@ TEST_P(OggPeerTest, DecodesToThePcmOggdecWritesWithinAFewLsb) {
     ASSERT_EQ(clip.length, e.bytes);
     EXPECT_EQ(clip.samples, clip.ownedSamples.get());
 
-    const auto reference = testing::ReferencePcm(file);
+    const auto reference = test::ReferencePcm(file);
     ASSERT_EQ(reference.size() * 2, size_t(clip.length));
     const auto* ours = reinterpret_cast<const int16_t*>(clip.samples);
     int worst = 0;
@@ -171,9 +171,9 @@ TEST_F(OggTest, AChainedStreamEndsAtTheFirstLinkOfAnotherFormat) {
     // The same sound again, as a stream of its own (links are told apart by their serials).
     const fs::path again = Dir() / "again.ogg";
     ASSERT_TRUE(
-        testing::Run("oggenc -Q -s 4242 -o '" + again.string() + "' '" + Dir().string() + "mono.wav'"));
+        test::RunQuietly("oggenc -Q -s 4242 -o '" + again.string() + "' '" + Dir().string() + "mono.wav'"));
     ASSERT_TRUE(WriteFile(same, ReadFile(mono) + ReadFile(again)));
-    const auto reference = testing::ReferencePcm(mono);
+    const auto reference = test::ReferencePcm(mono);
     ASSERT_EQ(reference.size(), 22050u);
     struct Case {
         fs::path file;
@@ -197,7 +197,7 @@ TEST_F(OggTest, AChainedStreamEndsAtTheFirstLinkOfAnotherFormat) {
 
 TEST_F(OggTest, AStreamThatDeliversLessThanItAnnouncesLeavesTheRestSilent) {
     auto bytes = ReadFile(longer);
-    ASSERT_TRUE(testing::SetLastGranule(bytes, 3 * 22050 + 11025));
+    ASSERT_TRUE(test::SetLastGranule(bytes, 3 * 22050 + 11025));
     const fs::path lying = Dir() / "lying.ogg";
     WriteFile(lying, bytes);
     SoundClip clip;
@@ -216,7 +216,7 @@ TEST_F(OggTest, AStreamThatDeliversLessThanItAnnouncesLeavesTheRestSilent) {
 TEST_F(OggTest, AnImplausibleLengthIsRefusedBeforeAnythingIsAllocated) {
     for (int64_t granule : {int64_t(1) << 40, int64_t(kMaxClipBytes / 2 + 1)}) {
         auto bytes = ReadFile(longer);
-        ASSERT_TRUE(testing::SetLastGranule(bytes, granule));
+        ASSERT_TRUE(test::SetLastGranule(bytes, granule));
         const fs::path huge = Dir() / "huge.ogg";
         WriteFile(huge, bytes);
         SoundClip clip;

@@ -185,7 +185,7 @@ TEST_F(SdlAudioTest, AVolumeChangeStepsTheLevelOnceAndNeverPlaysTheStreamTwice) 
         mix(8);
         platform::WaveOutReset(s);
         ASSERT_TRUE(
-            testing::PlayUntil([&] { return platform::WaveOutClose(s) == platform::WaveResult::Ok; }, 1000));
+            test::PlayUntil([&] { return platform::WaveOutClose(s) == platform::WaveResult::Ok; }, 1000));
 
         // Past the resampler's first frames every sample lies between the new level and the old,
         // give or take the ringing of the resampler's filter at a step (about a tenth of it).
@@ -213,7 +213,7 @@ TEST_F(SdlAudioTest, AVolumeChangeStepsTheLevelOnceAndNeverPlaysTheStreamTwice) 
 // notice, so that each wait of the game's shutdown ends well within its limit (were every wait to
 // run into it, they would take three times as long).
 TEST_F(SdlAudioTest, AfterSdlAudioIsShutDownUnderQueuedBlocksEveryWaitEndsSoon) {
-    testing::Watchdog watchdog(std::chrono::seconds(30), "a wait after SDL audio was shut down");
+    test::Watchdog watchdog(std::chrono::seconds(30), "a wait after SDL audio was shut down");
     sdl::CloseAudio();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
@@ -242,7 +242,7 @@ TEST_F(SdlAudioTest, AfterSdlAudioIsShutDownUnderQueuedBlocksEveryWaitEndsSoon) 
     EXPECT_LT(stop + release + close, audio::kWaitLimitMs)
         << "Stop " << stop << " ms, ReleaseSoundBank " << release << " ms, CloseAll " << close << " ms";
     EXPECT_EQ(soundBank[0], nullptr);
-    EXPECT_EQ(waveout::Backend().OpenStreams(), 0u);
+    EXPECT_EQ(platform::waveout::Backend().OpenStreams(), 0u);
 }
 
 }  // namespace

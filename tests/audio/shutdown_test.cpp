@@ -16,13 +16,13 @@ namespace {
 
 using platform::kHeaderDone;
 using platform::kHeaderInQueue;
-using testing::FillClip;
+using test::FillClip;
 
-class ShutdownTest : public testing::HeadlessAudioTest {
+class ShutdownTest : public test::HeadlessAudioTest {
   protected:
     void TearDown() override {
         ReleaseSoundBank(nullptr);
-        testing::HeadlessAudioTest::TearDown();
+        test::HeadlessAudioTest::TearDown();
     }
 
     // Virtual milliseconds `f` took.
@@ -35,7 +35,7 @@ class ShutdownTest : public testing::HeadlessAudioTest {
 };
 
 TEST_F(ShutdownTest, TheGamesShutdownSilencesTheMusicLetsTheEffectsEndAndClosesEverything) {
-    testing::Watchdog watchdog(std::chrono::seconds(30), "the game's audio shutdown");
+    test::Watchdog watchdog(std::chrono::seconds(30), "the game's audio shutdown");
     VoicePool pool;
     pool.Open(32, 1, 16, 22050);
     soundBank[0] = std::make_unique<SoundClip>();
@@ -74,7 +74,7 @@ TEST_F(ShutdownTest, TheGamesShutdownSilencesTheMusicLetsTheEffectsEndAndClosesE
 // that was shut down under queued blocks. Each wait gives up after the limit, drops what is still
 // queued, so that nothing of it is read after its memory goes, and closes.
 TEST_F(ShutdownTest, AnOutputThatNoLongerPlaysHoldsNoWaitBeyondTheLimit) {
-    testing::Watchdog watchdog(std::chrono::seconds(30), "a wait on an output that no longer plays");
+    test::Watchdog watchdog(std::chrono::seconds(30), "a wait on an output that no longer plays");
     VoicePool pool;
     pool.Open(4, 1, 16, 22050);
     soundBank[3] = std::make_unique<SoundClip>();

@@ -10,14 +10,14 @@
 namespace bonko {
 namespace {
 
-using SoundBankTest = testing::HeadlessAudioTest;
+using SoundBankTest = test::HeadlessAudioTest;
 
 TEST_F(SoundBankTest, TeardownWaitsForTheEffectsStillPlayingAndEmptiesEverySlot) {
     VoicePool pool;
     pool.Open(32, 1, 16, 22050);
     for (int slot : {0, 7, 24}) {
         soundBank[size_t(slot)] = std::make_unique<SoundClip>();
-        testing::FillClip(*soundBank[size_t(slot)], 1, 22050, 22050 * uint32_t(slot + 1) / 100);
+        test::FillClip(*soundBank[size_t(slot)], 1, 22050, 22050 * uint32_t(slot + 1) / 100);
     }
     ASSERT_TRUE(soundBank[24]->PlayEffect(&pool, false));  // 250 ms
     ASSERT_TRUE(soundBank[7]->PlayEffect(&pool, true));    // 80 ms, looping

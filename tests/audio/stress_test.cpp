@@ -14,12 +14,12 @@
 namespace bonko {
 namespace {
 
-using testing::FillClip;
+using test::FillClip;
 
-using AudioStressTest = testing::HeadlessAudioTest;
+using AudioStressTest = test::HeadlessAudioTest;
 
 TEST_F(AudioStressTest, ThousandsOfPlayPauseStopDestroyCyclesNeitherHangNorRace) {
-    testing::Watchdog watchdog(std::chrono::seconds(240), "the stress test");
+    test::Watchdog watchdog(std::chrono::seconds(240), "the stress test");
     headless::SetAudioCapture(false);
     // A low rate keeps the work per second of sound small; the timing is what matters here.
     constexpr uint32_t kRate = 2000;

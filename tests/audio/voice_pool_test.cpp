@@ -9,7 +9,7 @@
 namespace bonko {
 namespace {
 
-using testing::FillClip;
+using test::FillClip;
 
 constexpr uint32_t kVoiceRate = 22050;
 
@@ -29,7 +29,7 @@ std::unique_ptr<SoundClip> Constant(int16_t value, uint32_t frames) {
     return clip;
 }
 
-using VoicePoolTest = testing::HeadlessAudioTest;
+using VoicePoolTest = test::HeadlessAudioTest;
 
 TEST_F(VoicePoolTest, ThirtyThreeEffectsAreDroppedUntilAVoiceFinishesAndThenTakeThatVoice) {
     // Clips outlive the pool that plays them.
@@ -64,8 +64,7 @@ struct OpenCase {
     friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class VoicePoolOpenTest : public testing::HeadlessAudioTest,
-                          public ::testing::WithParamInterface<OpenCase> {};
+class VoicePoolOpenTest : public test::HeadlessAudioTest, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(VoicePoolOpenTest, TriesEachVoiceOncePerDeviceAndAnswersTrue) {
     const OpenCase& c = GetParam();
@@ -130,7 +129,7 @@ TEST_F(VoicePoolTest, ALoopingEffectRepeatsUntilThePoolCloses) {
     // 22.05 kHz mono plays as each sample twice at 44.1 kHz; the fourth pass has begun.
     for (uint32_t pass = 0; pass < 3; ++pass)
         for (uint32_t i : {0u, 1000u, 2204u})
-            EXPECT_EQ(out[(pass * 4410 + 2 * i) * 2], testing::SampleAt(i, 0)) << pass << " " << i;
+            EXPECT_EQ(out[(pass * 4410 + 2 * i) * 2], test::SampleAt(i, 0)) << pass << " " << i;
     const uint32_t before = platform::TickCount();
     pool.CloseAll();
     EXPECT_LE(platform::TickCount() - before, 100u) << "the pass under way plays out, then it ends";

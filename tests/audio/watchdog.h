@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace bonko::testing {
+namespace bonko::test {
 
 // Aborts the program with `what` when it is still alive after `limit`.
 class Watchdog {
@@ -38,4 +38,4 @@ class Watchdog {
     std::thread thread_;
 };
 
-}  // namespace bonko::testing
+}  // namespace bonko::test

@@ -11,8 +11,8 @@ namespace bonko {
 namespace {
 
 using headless::AudioEventKind;
-using testing::ExpectedStereo;
-using testing::FillClip;
+using test::ExpectedStereo;
+using test::FillClip;
 
 constexpr uint32_t kRate = 44100;
 
@@ -69,9 +69,9 @@ struct BlockCase {
     friend void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 };
 
-using PlayerBasicsTest = testing::HeadlessAudioTest;
+using PlayerBasicsTest = test::HeadlessAudioTest;
 
-class BlockTableTest : public testing::HeadlessAudioTest, public ::testing::WithParamInterface<BlockCase> {};
+class BlockTableTest : public test::HeadlessAudioTest, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(BlockTableTest, CutsThePcmIntoSecondsWithTheRestLast) {
     const BlockCase& c = GetParam();
@@ -121,7 +121,7 @@ void PrintTo(Mode m, std::ostream* os) {
     *os << (m == Mode::Thread ? "thread mode" : "completion mode");
 }
 
-class PlayerTest : public testing::HeadlessAudioTest, public ::testing::WithParamInterface<Mode> {
+class PlayerTest : public test::HeadlessAudioTest, public ::testing::WithParamInterface<Mode> {
   protected:
     // A player in the mode under test with `seconds` of stereo 44.1 kHz SampleAt frames.
     std::unique_ptr<WavePlayer> MakePlayer(double seconds) {
@@ -277,8 +277,8 @@ TEST_P(PlayerTest, VolumeGoesToTheOpenStreamAndIsStoredOtherwise) {
     EXPECT_EQ(p->GetVolume(), 0x40008000u);
     headless::RenderAudioFrames(10);
     const auto out = headless::CapturedAudio();
-    EXPECT_EQ(out[2 * 9], int16_t((int32_t(testing::SampleAt(9, 0)) * 0x8001) >> 16));
-    EXPECT_EQ(out[2 * 9 + 1], int16_t((int32_t(testing::SampleAt(9, 1)) * 0x4000) >> 16));
+    EXPECT_EQ(out[2 * 9], int16_t((int32_t(test::SampleAt(9, 0)) * 0x8001) >> 16));
+    EXPECT_EQ(out[2 * 9 + 1], int16_t((int32_t(test::SampleAt(9, 1)) * 0x4000) >> 16));
 }
 
 // What the game does on leaving a day for the menu: silence, stop, put both volumes back.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "archive/zip_reader.h"
@@ -89,8 +90,25 @@ std::string Contents(const std::string& path) {
     return n > 0 ? std::string(buffer, size_t(n)) : std::string();
 }
 
+// Every path a member's name makes under the root (its folders and itself): a member may well be
+// called ".part-something" itself, which is not a temporary file left behind.
+std::set<std::string> memberPaths;
+std::string rootPath;
+
+void NoteMemberPath(std::string name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+        memberPaths.insert(name.substr(0, slash));
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    memberPaths.insert(name);
+}
+
 int FindPart(const char* path, const struct stat*, int, FTW* ftw) {
-    return std::strncmp(path + ftw->base, ".part-", 6) == 0 ? 1 : 0;
+    if (std::strncmp(path + ftw->base, ".part-", 6) != 0) return 0;
+    const std::string relative = std::string(path).substr(rootPath.size());
+    return memberPaths.count(relative) ? 0 : 1;
 }
 
 }  // namespace
@@ -102,10 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(::symlink("../outside", (s.root + "up").c_str()) == 0);
     Check(::symlink("../outside/keep", (s.root + "keep").c_str()) == 0);
 
+    memberPaths.clear();
+    rootPath = s.root;
     ArchiveResult result;
     auto reader = ZipReader::OpenMemory(data, size, &result);
     if (reader) {
-        reader->setRoot(s.root);
+        reader->SetRoot(s.root);
         const std::string same = s.root + "same";
         int64_t sameSize = -1;  // of the last member extracted to `same`
         int64_t budget = kMaxBytesPerInput;
@@ -119,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // A relative name lands under the root; an absolute one would be taken as given, which
             // only a caller decides, so it is not passed on.
             if (!entry.name.empty() && entry.name[0] != '/') {
+                NoteMemberPath(entry.name);
                 result = reader->UnzipToFile(i, entry.name);
                 if (result == ArchiveResult::Ok && !directory) {
                     std::string relative = entry.name;

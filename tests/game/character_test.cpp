@@ -169,7 +169,8 @@ TEST(Character, RandomDrawsOfHitsAndVoiceLines) {
         int32_t score = 0;
         ASSERT_TRUE(c.HitTest(120, 150, meter, score, hr, false, GameState::Round));
         EXPECT_EQ(Rand(), r[1]) << "one draw per boss hit";
-        if (sound) EXPECT_EQ(bank.PlayedSlots(), std::vector<int>{assets::Ouch1 + r[0] % 3});
+        const std::vector<int> played = bank.PlayedSlots();
+        EXPECT_EQ(played, sound ? std::vector<int>{assets::Ouch1 + r[0] % 3} : std::vector<int>{});
     }
     soundEnabled = true;
 

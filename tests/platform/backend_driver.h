@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <functional>
 
-namespace bonko::testing {
+namespace bonko::test {
 
 // A fresh output with one device.
 void UseTestBackend();
 // Lets the output play until `done` holds or `maxMs` of output have passed; true if it held.
 bool PlayUntil(const std::function<bool()>& done, uint32_t maxMs);
 
-}  // namespace bonko::testing
+}  // namespace bonko::test

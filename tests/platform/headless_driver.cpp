@@ -6,12 +6,12 @@
 namespace bonko {
 
 // The rule tests signal events nobody waits on; settling would only stall them.
-void testing::UseTestBackend() {
+void test::UseTestBackend() {
     headless::Reset();
     headless::SetAudioSettleTimeout(0);
 }
 
-bool testing::PlayUntil(const std::function<bool()>& done, uint32_t maxMs) {
+bool test::PlayUntil(const std::function<bool()>& done, uint32_t maxMs) {
     for (uint32_t t = 0; t < maxMs; t += 10) {
         if (done()) return true;
         headless::RenderAudio(10);

@@ -12,10 +12,10 @@
 
 namespace bonko {
 
-void testing::UseWindowBackend() {
+void test::UseWindowBackend() {
     headless::Reset();
 }
-void testing::LetTimePass(uint32_t ms) {
+void test::LetTimePass(uint32_t ms) {
     headless::AdvanceTicks(ms);
 }
 

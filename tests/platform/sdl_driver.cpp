@@ -9,14 +9,14 @@
 
 namespace bonko {
 
-void testing::UseTestBackend() {
+void test::UseTestBackend() {
     sdl::CloseAudio();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
 }
 
 // Real time: the disk driver plays at the pace of a sound card.
-bool testing::PlayUntil(const std::function<bool()>& done, uint32_t maxMs) {
+bool test::PlayUntil(const std::function<bool()>& done, uint32_t maxMs) {
     const uint32_t until = SDL_GetTicks() + maxMs + 500;
     while (!done()) {
         if (int32_t(SDL_GetTicks() - until) >= 0) return false;

@@ -1,18 +1,13 @@
 // Every function of the platform seam, referenced once: linked against a backend, a function the
 // backend lacks is a link error. The check is the build itself; the program is never run.
-//
-// BONKO_SEAM_WITHOUT_SCREEN leaves out the window and the display, which the SDL backend does not
-// provide yet: they join its link when the desktop window is built.
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "platform/threads.h"
 #include "platform/wave_out.h"
-#ifndef BONKO_SEAM_WITHOUT_SCREEN
-#include "platform/display.h"
 #include "platform/window.h"
-#endif
 
 namespace {
 
@@ -84,7 +79,6 @@ int main() {
     Keep(&FormatSettingsFile);
     Keep(&ValidSettingsName);
 
-#ifndef BONKO_SEAM_WITHOUT_SCREEN
     Keep(&OpenDisplay);
     Keep(&CloseDisplay);
     Keep(&GetDisplayProperties);
@@ -112,6 +106,5 @@ int main() {
     Keep(&PeekMessage);
     Keep(&DispatchMessage);
     Keep(&DefWindowProc);
-#endif
     return 0;
 }

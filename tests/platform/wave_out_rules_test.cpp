@@ -28,7 +28,7 @@ bool IsDone(const WaveHeader& h) {
 
 class WaveOutRulesTest : public ::testing::Test {
   protected:
-    void SetUp() override { testing::UseTestBackend(); }
+    void SetUp() override { test::UseTestBackend(); }
     const AudioFormat format = PcmFormat(1, 16, 22050);
 };
 
@@ -66,11 +66,11 @@ TEST_F(WaveOutRulesTest, ABlockIsPreparedQueuedOnceAndHeldUntilItHasPlayed) {
     EXPECT_EQ(WaveOutWrite(s, &b.header), WaveResult::StillPlaying);
     EXPECT_EQ(WaveOutUnprepareHeader(s, &b.header), WaveResult::StillPlaying);
     EXPECT_EQ(WaveOutClose(s), WaveResult::StillPlaying);
-    ASSERT_TRUE(testing::PlayUntil([&] { return IsDone(b.header); }, 2000));
+    ASSERT_TRUE(test::PlayUntil([&] { return IsDone(b.header); }, 2000));
     EXPECT_FALSE(b.header.flags.load() & kHeaderInQueue);
     EXPECT_EQ(WaveOutUnprepareHeader(s, &b.header), WaveResult::Ok);
     EXPECT_FALSE(b.header.flags.load() & kHeaderPrepared);
-    ASSERT_TRUE(testing::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
+    ASSERT_TRUE(test::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
     uint32_t volume = 0;
     EXPECT_EQ(WaveOutClose(s), WaveResult::InvalidHandle);
     EXPECT_EQ(WaveOutWrite(s, &b.header), WaveResult::InvalidHandle);
@@ -105,13 +105,13 @@ TEST_F(WaveOutRulesTest, TheRoutineRunsOncePerBlockInOrderBeforeTheBlockIsDone) 
         WaveOutPrepareHeader(s, &x->header);
         ASSERT_EQ(WaveOutWrite(s, &x->header), WaveResult::Ok);
     }
-    ASSERT_TRUE(testing::PlayUntil([&] { return seen.calls == 3 && IsDone(a.header); }, 3000));
+    ASSERT_TRUE(test::PlayUntil([&] { return seen.calls == 3 && IsDone(a.header); }, 3000));
     EXPECT_EQ(seen.order[0], &a.header);
     EXPECT_EQ(seen.order[1], &b.header);
     EXPECT_EQ(seen.order[2], &a.header) << "the routine queued it again";
     EXPECT_FALSE(seen.doneDuringRoutine);
     EXPECT_TRUE(IsDone(b.header));
-    ASSERT_TRUE(testing::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
+    ASSERT_TRUE(test::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
     EXPECT_EQ(seen.calls, 3);
 }
 
@@ -123,9 +123,9 @@ TEST_F(WaveOutRulesTest, AnEventStreamSetsTheEventAfterTheDoneBit) {
     WaveOutPrepareHeader(s, &b.header);
     WaveOutWrite(s, &b.header);
     EXPECT_FALSE(event->Wait(0));
-    ASSERT_TRUE(testing::PlayUntil([&] { return IsDone(b.header); }, 2000));
+    ASSERT_TRUE(test::PlayUntil([&] { return IsDone(b.header); }, 2000));
     EXPECT_TRUE(event->Wait(1000));
-    ASSERT_TRUE(testing::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
+    ASSERT_TRUE(test::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
 }
 
 TEST_F(WaveOutRulesTest, AResetDropsTheQueuedBlocksAtOnceWithoutTheirNotifications) {
@@ -161,10 +161,10 @@ TEST_F(WaveOutRulesTest, APausedStreamHoldsItsBlockUntilRestarted) {
     WaveOutPrepareHeader(s, &b.header);
     EXPECT_EQ(WaveOutPause(s), WaveResult::Ok);
     WaveOutWrite(s, &b.header);
-    EXPECT_FALSE(testing::PlayUntil([&] { return IsDone(b.header); }, 300));
+    EXPECT_FALSE(test::PlayUntil([&] { return IsDone(b.header); }, 300));
     EXPECT_EQ(WaveOutRestart(s), WaveResult::Ok);
-    EXPECT_TRUE(testing::PlayUntil([&] { return IsDone(b.header); }, 2000));
-    ASSERT_TRUE(testing::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
+    EXPECT_TRUE(test::PlayUntil([&] { return IsDone(b.header); }, 2000));
+    ASSERT_TRUE(test::PlayUntil([&] { return WaveOutClose(s) == WaveResult::Ok; }, 2000));
 }
 
 TEST_F(WaveOutRulesTest, EachStreamHasItsOwnVolumeStartingFull) {

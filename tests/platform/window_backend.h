@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-namespace bonko::testing {
+namespace bonko::test {
 
 // A fresh backend: no window, nothing queued, no timer, no other instance.
 void UseWindowBackend();
 // Lets `ms` milliseconds of the backend's clock pass.
 void LetTimePass(uint32_t ms);
 
-}  // namespace bonko::testing
+}  // namespace bonko::test

@@ -39,7 +39,7 @@ intptr_t RecordingProc(WindowHandle window, uint32_t message, uintptr_t first, i
 class WindowRules : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::UseWindowBackend();
+        test::UseWindowBackend();
         received.clear();
         react = nullptr;
         window = CreateMainWindow("Rules", "Rules", RecordingProc, 240, 320);
@@ -92,7 +92,7 @@ TEST_F(WindowRules, CreationHandlesCreateFirstAndLeavesAWindowThatNeedsAPaint) {
     };
     WindowHandle second = CreateMainWindow("Rules", "Second", RecordingProc, 240, 320);
     ASSERT_NE(second, nullptr);
-    testing::LetTimePass(10);
+    test::LetTimePass(10);
     Message m;
     ASSERT_TRUE(PeekMessage(m));
     EXPECT_EQ(m.window, second);
@@ -166,7 +166,7 @@ TEST_F(WindowRules, TimersAreDueAfterTheirIntervalAheadOfThePaintBehindPostedMes
     ASSERT_TRUE(SetTimer(window, 1, 30));
     ASSERT_TRUE(SetTimer(window, 2, 10));
     EXPECT_EQ(Retrieve(), Numbers{});
-    testing::LetTimePass(40);
+    test::LetTimePass(40);
     InvalidateWindow(window);
     PostMessage(window, kUser, 0, 0);
     received.clear();
@@ -178,10 +178,10 @@ TEST_F(WindowRules, TimersAreDueAfterTheirIntervalAheadOfThePaintBehindPostedMes
     // They go on until killed, one message per interval.
     ASSERT_TRUE(KillTimer(window, 2));
     EXPECT_FALSE(KillTimer(window, 2));
-    testing::LetTimePass(30);
+    test::LetTimePass(30);
     EXPECT_EQ(Retrieve(), (Numbers{kMsgTimer}));
     ASSERT_TRUE(KillTimer(window, 1));
-    testing::LetTimePass(40);
+    test::LetTimePass(40);
     EXPECT_EQ(Retrieve(), Numbers{});
 }
 
@@ -220,7 +220,7 @@ TEST_F(WindowRules, DestroyHandlesDestroyThenDropsEverythingOfTheWindow) {
     EXPECT_FALSE(InvalidateWindow(window));
     EXPECT_FALSE(SetTimer(window, 2, 10));
     EXPECT_EQ(SendMessage(window, kUser, 0, 0), 0);
-    testing::LetTimePass(20);
+    test::LetTimePass(20);
     EXPECT_EQ(Retrieve(), (Numbers{kMsgQuit}));
     EXPECT_EQ(Received(), (Numbers{kMsgDestroy}));
 }

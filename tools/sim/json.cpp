@@ -73,20 +73,20 @@ std::string Json::Dump() const {
             } else if constexpr (std::is_same_v<T, std::string>) {
                 Quote(out, v);
             } else if constexpr (std::is_same_v<T, Array>) {
-                out = "[";
+                out += '[';
                 for (size_t i = 0; i < v.size(); ++i) {
                     if (i) out += ',';
                     out += v[i].Dump();
                 }
-                out += "]";
+                out += ']';
             } else {
-                out = "{";
+                out += '{';
                 for (size_t i = 0; i < v.size(); ++i) {
                     if (i) out += ',';
                     Quote(out, v[i].first);
                     out += ':' + v[i].second.Dump();
                 }
-                out += "}";
+                out += '}';
             }
         },
         value_);

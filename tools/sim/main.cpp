@@ -2,7 +2,6 @@
 // frame pump, presenter, game and audio run on the headless backends (virtual clock, memory
 // display, virtual audio); a script drives them through window messages and the clock, from inside
 // the message loop, and looks at the game through a read-only view.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +35,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: bonko-sim [--install-dir DIR] [--data-dir DIR] [--start-tick N]\n"
     "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance]\n"
-    "                 [--update-expected] [--mismatch-dir DIR] [SCRIPT]\n";
+    "                 [--no-audio] [--update-expected] [--mismatch-dir DIR] [SCRIPT]\n";
 
 // The exit codes of a script: it ran to its end (the program's own code), a check failed (1), a
 // line is not a command (2).
@@ -50,20 +49,17 @@ struct Options {
     std::optional<platform::DisplayProperties> display;
     bool showFps = false;
     bool otherInstance = false;
+    bool noAudio = false;
     GoldenOptions golden;
 };
 
-// Six comma-separated numbers, each decimal or 0x hexadecimal (the format flags read best so).
 bool ParseDisplay(const std::string& text, platform::DisplayProperties& p) {
     long long v[6];
-    const char* at = text.c_str();
-    for (int i = 0; i < 6; ++i) {
-        char* end = nullptr;
-        errno = 0;
-        v[i] = std::strtoll(at, &end, 0);
-        if (end == at || errno != 0 || *end != (i < 5 ? ',' : '\0')) return false;
-        at = end + 1;
-    }
+    char tail = 0;
+    // Decimal, or hexadecimal with 0x (the format flags are usually written so).
+    if (std::sscanf(text.c_str(), "%lli,%lli,%lli,%lli,%lli,%lli%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                    &tail) != 6)
+        return false;
     for (long long x : v)
         if (x < -1000000 || x > 1000000) return false;
     if (v[0] <= 0 || v[1] <= 0) return false;
@@ -103,6 +99,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.otherInstance = true;
         } else if (a == "--update-expected") {
             o.golden.update = true;
+        } else if (a == "--no-audio") {
+            o.noAudio = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return std::nullopt;
         } else if (o.script.empty()) {
@@ -579,6 +577,7 @@ int main(int argc, char** argv) {
     headless::SetFrameHistoryLimit(1);
     if (options->display) headless::ConfigureDisplay(*options->display);
     if (options->otherInstance) headless::SetOtherInstanceRunning(true);
+    if (options->noAudio) headless::ConfigureAudio({0, 44100});
     uint32_t start = options->startTick;
     if (const auto scripted = player.ReadStartTick()) {
         if (options->startTickGiven && *scripted != options->startTick) {

@@ -23,8 +23,4 @@ class Observer {
     size_t messagesSeen_ = 0;
 };
 
-// The name of each kind and motion as the dumps write them.
-const char* KindName(CharacterKind kind);
-const char* MotionName(CharacterState state);
-
 }  // namespace bonko::sim

@@ -12,24 +12,24 @@ namespace bonko {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::WriteFile;
+using test::ReadFile;
+using test::WriteFile;
 
-class DecodeOggTool : public testing::HeadlessAudioTest {
+class DecodeOggTool : public test::HeadlessAudioTest {
   protected:
     static void SetUpTestSuite() {
-        scratch = new testing::ScratchDir;
-        mono = testing::EncodeOgg(scratch->path(), "mono", 1, 22050, 1);
+        scratch = new test::ScratchDir;
+        mono = test::EncodeOgg(scratch->path(), "mono", 1, 22050, 1);
     }
     static void TearDownTestSuite() { delete scratch; }
     void SetUp() override {
-        testing::HeadlessAudioTest::SetUp();
+        test::HeadlessAudioTest::SetUp();
         ASSERT_FALSE(mono.empty()) << "sox and oggenc must be installed";
         headless::SetMessageBoxEcho(false);
     }
     static fs::path Dir() { return fs::path(scratch->path()); }
 
-    static inline testing::ScratchDir* scratch = nullptr;
+    static inline test::ScratchDir* scratch = nullptr;
     static inline fs::path mono;
 };
 

@@ -1,0 +1,395 @@
+// The desktop window: the shared queue rules over SDL2 windows. SDL events become the posted
+// messages of the window seam (focus, keys with handheld codes, stylus points on the 240 x 320
+// screen, close); GetMessage waits in SDL until a message, a timer or the next frame time is due.
+#include <SDL.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/sdl/desktop.h"
+#include "platform/sdl/instance.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/video.h"
+#include "platform/window_core.h"
+
+namespace bonko {
+namespace {
+
+using windowcore::Pending;
+
+// Longest wait without looking at the signals and the raise requests, which SDL cannot wake on.
+constexpr uint32_t kLongestWaitMs = 100;
+
+volatile sig_atomic_t endRequested = 0;
+
+void OnEndSignal(int) {
+    endRequested = 1;
+}
+
+// SIGINT, SIGTERM and the hang-up at the end of a session end the game through its destroy
+// handling, so that the high score is saved; SDL's own handlers would say less.
+void CatchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
+}
+
+struct SdlWindow final : platform::Window {
+    SDL_Window* sdl = nullptr;
+    bool focused = true;               // a new window starts in the foreground, as the display does
+    bool penDown[2] = {false, false};  // primary, secondary: a release follows only a press we took
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+    ~SdlWindow() override {
+        if (sdl) SDL_DestroyWindow(sdl);
+    }
+};
+
+class SdlWindows final : public windowcore::WindowCore {
+  public:
+    sdl::SingleInstance instance;
+    sdl::MessageObserver observer = nullptr;
+    void* observerContext = nullptr;
+    uint32_t paintDue = 0;
+
+    bool VideoReady() {
+        if (videoReady_) return true;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a touch is one tap, not also a click
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "BONKO: no display to open a window on (SDL: %s)\n", SDL_GetError());
+            return false;
+        }
+        // SDL falls back on its invisible drivers when it finds no display; a game nobody can see
+        // would run for ever. They stay for whoever asks for them by name (the tests).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+            !(wanted && SDL_strcasecmp(wanted, driver) == 0)) {
+            std::fprintf(stderr,
+                         "BONKO: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY)\n");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        CatchEndSignals();
+        videoReady_ = true;
+        return true;
+    }
+
+    void PollEvents() override {
+        if (!videoReady_) return;
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            Translate(event);
+        LookOutside();
+    }
+
+    // Waits up to `ms` for an SDL event and takes it (and whatever else came with it).
+    void Wait(uint32_t ms) {
+        if (!videoReady_) {
+            SDL_Delay(ms);
+            return;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, int(std::min(ms, kLongestWaitMs))) == 1) Translate(event);
+        PollEvents();
+    }
+
+    void ResetAll() {
+        Reset();
+        if (videoReady_) {
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+        endRequested = 0;
+        main_ = nullptr;
+        sdl::CloseDisplayForReset();
+        paintDue = 0;
+        observer = nullptr;
+        observerContext = nullptr;
+    }
+
+    SdlWindow* WindowOf(platform::WindowHandle handle) const { return static_cast<SdlWindow*>(Live(handle)); }
+
+  protected:
+    std::unique_ptr<platform::Window> NewWindow(const platform::Window& wanted) override {
+        if (!VideoReady()) return nullptr;
+        auto window = std::make_unique<SdlWindow>();
+        SDL_Rect usable{0, 0, wanted.width, wanted.height};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        // The frame the window manager adds is not known before the window is mapped; this much
+        // covers a title bar and borders of the usual themes.
+        constexpr int kDecorationGuess = 48;
+        const int scale = sdl::OpeningScale(usable.w, usable.h, kDecorationGuess);
+        const std::string title(wanted.title);
+        window->sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       wanted.width * scale, wanted.height * scale,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window->sdl) {
+            std::fprintf(stderr, "BONKO: SDL: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetWindowData(window->sdl, kHandleKey, window.get());
+        if (!Main()) main_ = window.get();
+        return window;
+    }
+
+    void Shown(platform::Window& window) override {
+        auto& w = static_cast<SdlWindow&>(window);
+        if (w.visible)
+            SDL_ShowWindow(w.sdl);
+        else
+            SDL_HideWindow(w.sdl);
+    }
+
+    void Removed(platform::Window& window) override {
+        auto& w = static_cast<SdlWindow&>(window);
+        if (w.sdl) SDL_DestroyWindow(w.sdl);
+        w.sdl = nullptr;
+    }
+
+  private:
+    // The first live window with an SDL window: the main window, where the program's end and the
+    // raise requests go.
+    SdlWindow* Main() const { return main_ && IsAlive(main_) ? static_cast<SdlWindow*>(main_) : nullptr; }
+
+    SdlWindow* ById(Uint32 id) const {
+        SDL_Window* sdl = SDL_GetWindowFromID(id);
+        if (!sdl) return nullptr;
+        auto* w = static_cast<SdlWindow*>(SDL_GetWindowData(sdl, kHandleKey));
+        return w && IsAlive(w) ? w : nullptr;
+    }
+
+    void PostTo(SdlWindow* w, uint32_t message, uintptr_t first = 0, intptr_t second = 0) {
+        if (w) Post({w, message, first, second});
+    }
+
+    void LookOutside() {
+        if (endRequested) {
+            endRequested = 0;
+            PostTo(Main(), platform::kMsgClose);
+        }
+        if (instance.TakeRaiseRequests())
+            if (SdlWindow* w = Main()) {
+                SDL_ShowWindow(w->sdl);
+                if (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w->sdl);
+                SDL_RaiseWindow(w->sdl);
+            }
+    }
+
+    void Translate(const SDL_Event& e);
+    void WindowEvent(const SDL_WindowEvent& e);
+    void Key(const SDL_KeyboardEvent& e);
+    void Button(const SDL_MouseButtonEvent& e);
+    void Finger(const SDL_TouchFingerEvent& e);
+    void Stylus(SdlWindow* w, int button, bool down, double pointX, double pointY);
+
+  public:
+    static constexpr const char* kHandleKey = "bonko-window";
+    platform::WindowHandle main_ = nullptr;
+
+  private:
+    bool videoReady_ = false;
+};
+
+SdlWindows& Windows() {
+    static SdlWindows& windows = *new SdlWindows;
+    return windows;
+}
+
+void SdlWindows::Translate(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            PostTo(Main(), platform::kMsgClose);
+            break;
+        case SDL_WINDOWEVENT:
+            WindowEvent(e.window);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Key(e.key);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            Button(e.button);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+            Finger(e.tfinger);
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            sdl::DisplayLostTextures();
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlWindows::WindowEvent(const SDL_WindowEvent& e) {
+    SdlWindow* w = ById(e.windowID);
+    if (!w) return;
+    switch (e.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            PostTo(w, platform::kMsgClose);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!w->focused) {
+                w->focused = true;
+                PostTo(w, platform::kMsgSetFocus);
+            }
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (w->focused) {
+                w->focused = false;
+                PostTo(w, platform::kMsgKillFocus);
+            }
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            w->focused = false;
+            PostTo(w, platform::kMsgHibernate);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (!w->focused && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_INPUT_FOCUS)) {
+                w->focused = true;
+                PostTo(w, platform::kMsgSetFocus);
+            }
+            sdl::DisplayNeedsPresent();
+            Invalidate(w);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            sdl::DisplayNeedsPresent();
+            Invalidate(w);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlWindows::Key(const SDL_KeyboardEvent& e) {
+    SdlWindow* w = ById(e.windowID);
+    if (!w) w = Main();
+    if (!w) return;
+    const bool down = e.type == SDL_KEYDOWN;
+    const SDL_Keycode sym = e.keysym.sym;
+    const bool alt = e.keysym.mod & KMOD_ALT;
+    if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+        if (down && !e.repeat) sdl::ToggleFullScreen(w->sdl);
+        return;
+    }
+    const uint16_t code = sdl::KeyCodeFor(sym);
+    if (code == 0) return;
+    const intptr_t ctrl = (e.keysym.mod & KMOD_CTRL) ? platform::kKeyCtrlDown : 0;
+    // Every auto-repeat is one more key-down, as on the handheld.
+    PostTo(w, down ? platform::kMsgKeyDown : platform::kMsgKeyUp, code, ctrl);
+}
+
+void SdlWindows::Stylus(SdlWindow* w, int button, bool down, double pointX, double pointY) {
+    double toPixelsX = 1, toPixelsY = 1;
+    const sdl::Letterbox box = sdl::PlacementIn(w->sdl, &toPixelsX, &toPixelsY);
+    const double px = pointX * toPixelsX, py = pointY * toPixelsY;
+    const uint32_t message = button == 0 ? (down ? platform::kMsgStylusDown : platform::kMsgStylusUp)
+                                         : (down ? platform::kMsgAltStylusDown : platform::kMsgAltStylusUp);
+    if (down) {
+        // A press on the bars is no tap on the screen.
+        const auto point = box.ToScreen(px, py);
+        if (!point) return;
+        w->penDown[button] = true;
+        PostTo(w, message, 0, platform::PackPoint(point->x, point->y));
+        return;
+    }
+    // A release follows its press wherever it happens, at the nearest point of the screen.
+    if (!w->penDown[button]) return;
+    w->penDown[button] = false;
+    const sdl::ScreenPoint point = box.ToScreenClamped(px, py);
+    PostTo(w, message, 0, platform::PackPoint(point.x, point.y));
+}
+
+void SdlWindows::Button(const SDL_MouseButtonEvent& e) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;  // the touch itself arrives as a finger
+    const int button = e.button == SDL_BUTTON_LEFT ? 0 : e.button == SDL_BUTTON_RIGHT ? 1 : -1;
+    SdlWindow* w = ById(e.windowID);
+    if (button < 0 || !w) return;
+    Stylus(w, button, e.type == SDL_MOUSEBUTTONDOWN, e.x, e.y);
+}
+
+void SdlWindows::Finger(const SDL_TouchFingerEvent& e) {
+    SdlWindow* w = e.windowID ? ById(e.windowID) : Main();
+    if (!w) return;
+    const bool down = e.type == SDL_FINGERDOWN;
+    // One finger is the stylus; others touching meanwhile are ignored.
+    if (down ? w->fingerDown : (!w->fingerDown || e.fingerId != w->finger)) return;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->sdl, &ww, &wh);
+    if (down) {
+        w->finger = e.fingerId;
+        w->fingerDown = true;
+    } else {
+        w->fingerDown = false;
+    }
+    Stylus(w, 0, down, double(e.x) * ww, double(e.y) * wh);
+}
+
+}  // namespace
+
+windowcore::WindowCore& windowcore::Backend() {
+    return Windows();
+}
+
+SDL_Window* sdl::SdlWindowOf(platform::WindowHandle handle) {
+    SdlWindow* w = Windows().WindowOf(handle);
+    return w ? w->sdl : nullptr;
+}
+
+bool platform::RaiseExistingInstance(std::string_view className, std::string_view title) {
+    (void)title;
+    return Windows().instance.OtherIsRunning(className);
+}
+
+bool platform::GetMessage(Message& out) {
+    auto& w = Windows();
+    for (;;) {
+        w.PollEvents();
+        const uint32_t now = TickCount();
+        const Pending next = w.Next();
+        // Frames come at the display's pace: under vsync this never waits (presenting did), without
+        // it, and while nothing is presented, it keeps the loop from spinning.
+        if (next == Pending::Paint) {
+            const int32_t early = int32_t(w.paintDue - now);
+            if (early > 0) {
+                const std::optional<uint32_t> timer = w.UntilNextTimer();
+                w.Wait(timer ? std::min(uint32_t(early), *timer) : uint32_t(early));
+                continue;
+            }
+        }
+        if (next != Pending::None && w.Take(out)) {
+            if (out.message == kMsgPaint) w.paintDue = now + sdl::FrameIntervalMs();
+            if (w.observer) w.observer(out, w.observerContext);
+            return out.message != kMsgQuit;
+        }
+        const std::optional<uint32_t> timer = w.UntilNextTimer();
+        w.Wait(timer ? *timer : kLongestWaitMs);
+    }
+}
+
+void sdl::SetMessageObserver(MessageObserver observer, void* context) {
+    Windows().observer = observer;
+    Windows().observerContext = context;
+}
+
+void sdl::ResetWindows() {
+    Windows().ResetAll();
+}
+
+}  // namespace bonko

@@ -1,0 +1,423 @@
+// The desktop window over SDL2, on SDL's offscreen video driver: the rule suite's backend hooks,
+// SDL events turned into the seam's messages, the pace of paints, and the single-instance lock.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/sdl/desktop.h"
+#include "platform/sdl/instance.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/video.h"
+#include "platform/window.h"
+#include "tests/platform/window_backend.h"
+#include "tests/support/scratch.h"
+
+namespace bonko {
+
+void test::UseWindowBackend() {
+    // No X server needed: windows, renderers and events all work on the offscreen driver.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The software renderer draws into the window's own surface, not through a GL texture: no GL
+    // driver is loaded (and then unloaded, which leaves LeakSanitizer unable to name its leaks).
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    sdl::ResetWindows();
+}
+void test::LetTimePass(uint32_t ms) {
+    SDL_Delay(ms + 1);
+}
+
+namespace {
+
+using namespace platform;
+
+std::vector<Message> received;
+
+intptr_t Recording(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second) {
+    received.push_back({window, message, first, second});
+    return DefWindowProc(window, message, first, second);
+}
+
+class SdlWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::UseWindowBackend();
+        received.clear();
+        window = CreateMainWindow("SdlTest", "SdlTest", Recording, 240, 320);
+        ASSERT_NE(window, nullptr);
+        sdlWindow = sdl::SdlWindowOf(window);
+        ASSERT_NE(sdlWindow, nullptr);
+        Drain();
+    }
+    void TearDown() override { sdl::ResetWindows(); }
+
+    // Everything due now, by number, with what the procedure saw kept in `received`.
+    std::vector<Message> Drain() {
+        std::vector<Message> got;
+        Message m;
+        for (int limit = 100; limit-- > 0 && PeekMessage(m);) {
+            if (m.message != kMsgPaint) got.push_back(m);
+            DispatchMessage(m);
+        }
+        return got;
+    }
+
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void PushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(sdlWindow);
+        e.window.event = what;
+        Push(e);
+    }
+    void PushButton(bool down, Uint8 button, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(sdlWindow);
+        e.button.which = which;
+        e.button.button = button;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+    }
+    void PushKey(bool down, SDL_Keycode key, Uint16 mod = 0, bool repeat = false) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = SDL_GetWindowID(sdlWindow);
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        Push(e);
+    }
+    void PushFinger(bool down, SDL_FingerID finger, float x, float y) {
+        SDL_Event e{};
+        e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+        e.tfinger.windowID = SDL_GetWindowID(sdlWindow);
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Push(e);
+    }
+    // A window of exactly this many pixels (the offscreen driver has no HiDPI scaling).
+    void Resize(int w, int h) {
+        SDL_SetWindowSize(sdlWindow, w, h);
+        int gw = 0, gh = 0;
+        SDL_GetWindowSize(sdlWindow, &gw, &gh);
+        ASSERT_EQ(gw, w);
+        ASSERT_EQ(gh, h);
+        Drain();
+    }
+
+    WindowHandle window = nullptr;
+    SDL_Window* sdlWindow = nullptr;
+};
+
+struct Seen {
+    uint32_t message;
+    uintptr_t first;
+    intptr_t second;
+    bool operator==(const Seen&) const = default;
+};
+std::vector<Seen> Simplify(const std::vector<Message>& messages) {
+    std::vector<Seen> out;
+    for (const Message& m : messages)
+        out.push_back({m.message, m.first, m.second});
+    return out;
+}
+void PrintTo(const Seen& s, std::ostream* os) {
+    *os << "{" << s.message << ", " << s.first << ", " << PointX(s.second) << "/" << PointY(s.second) << "}";
+}
+
+TEST(Letterbox, FitsTheLargestWholeScaleAndCentresIt) {
+    struct Case {
+        int w, h, scale, x, y;
+    };
+    const Case cases[] = {
+        {240, 320, 1, 0, 0}, {480, 640, 2, 0, 0},      {600, 700, 2, 60, 30},    {719, 960, 2, 119, 160},
+        {720, 961, 3, 0, 0}, {1920, 1080, 3, 600, 60}, {100, 100, 1, -70, -110},
+    };
+    for (const Case& c : cases) {
+        const sdl::Letterbox box = sdl::Letterbox::Fit(c.w, c.h);
+        EXPECT_EQ(box.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(box.x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(box.y, c.y) << c.w << "x" << c.h;
+    }
+}
+
+TEST(Letterbox, MapsPixelsBackAndDropsTheBars) {
+    const sdl::Letterbox box = sdl::Letterbox::Fit(600, 700);  // scale 2 at (60, 30)
+    struct Case {
+        double px, py;
+        bool inside;
+        int x, y;
+    };
+    const Case cases[] = {
+        {60, 30, true, 0, 0},           {61.9, 31.9, true, 0, 0}, {62, 32, true, 1, 1},
+        {539.9, 669.9, true, 239, 319}, {59.9, 100, false, 0, 0}, {540, 100, false, 0, 0},
+        {100, 29.5, false, 0, 0},       {100, 670, false, 0, 0},  {-1e9, 1e9, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto point = box.ToScreen(c.px, c.py);
+        ASSERT_EQ(point.has_value(), c.inside) << c.px << "," << c.py;
+        if (point) {
+            EXPECT_EQ(point->x, c.x) << c.px << "," << c.py;
+            EXPECT_EQ(point->y, c.y) << c.px << "," << c.py;
+        }
+    }
+    const sdl::ScreenPoint left = box.ToScreenClamped(0, 0), right = box.ToScreenClamped(1e12, 1e12);
+    EXPECT_EQ(left.x, 0);
+    EXPECT_EQ(left.y, 0);
+    EXPECT_EQ(right.x, 239);
+    EXPECT_EQ(right.y, 319);
+    const sdl::ScreenPoint broken = box.ToScreenClamped(0.0 / 0.0, 100);
+    EXPECT_EQ(broken.x, 0);
+}
+
+TEST(Letterbox, OpensAtTheLargestMultipleThatFitsTheDesktop) {
+    EXPECT_EQ(sdl::OpeningScale(1280, 1024, 48), 3);
+    EXPECT_EQ(sdl::OpeningScale(1920, 1053, 48), 3);
+    EXPECT_EQ(sdl::OpeningScale(2560, 1400, 48), 4);
+    EXPECT_EQ(sdl::OpeningScale(800, 600, 48), 1);
+    EXPECT_EQ(sdl::OpeningScale(200, 200, 48), 1);  // never below the screen's own size
+    EXPECT_EQ(sdl::OpeningScale(480, 10000, 48), 2);
+}
+
+TEST(Keys, TheHandheldCodesAndTheDefaultButtons) {
+    struct Case {
+        SDL_Keycode key;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_LEFT, 0x25}, {SDLK_UP, 0x26},  {SDLK_RIGHT, 0x27},
+        {SDLK_DOWN, 0x28}, {SDLK_a, 'A'},       {SDLK_q, 'Q'},     {SDLK_z, 'Z'},    {SDLK_0, '0'},
+        {SDLK_ESCAPE, 27}, {SDLK_F1, 0x70},     {SDLK_F12, 0x7B},  {SDLK_LSHIFT, 0}, {SDLK_CAPSLOCK, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdl::KeyCodeFor(c.key), c.code) << SDL_GetKeyName(c.key);
+
+    const KeyList keys = GetDefaultKeys(kPortraitKeys);
+    const KeyEntry all[] = {keys.up, keys.down, keys.left, keys.right, keys.a, keys.b, keys.c, keys.start};
+    EXPECT_EQ(keys.up.keyCode, 0x26);
+    EXPECT_EQ(keys.down.keyCode, 0x28);
+    EXPECT_EQ(keys.left.keyCode, 0x25);
+    EXPECT_EQ(keys.right.keyCode, 0x27);
+    EXPECT_EQ(keys.c.keyCode, 27);  // Escape ends the game, as the usual quit key does
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_NE(all[i].keyCode, 13) << i;  // Return stays the Enter key
+        for (size_t j = i + 1; j < 8; ++j)
+            EXPECT_NE(all[i].keyCode, all[j].keyCode) << i << " " << j;
+    }
+}
+
+TEST_F(SdlWindow, ClicksAndTouchesBecomeStylusMessagesOnTheScreenAndTheBarsDropThem) {
+    Resize(600, 700);  // scale 2 with bars: the screen at (60, 30)
+    PushButton(true, SDL_BUTTON_LEFT, 62, 32);
+    PushButton(false, SDL_BUTTON_LEFT, 599, 5);  // released on the bars: clamped to the edge
+    PushButton(true, SDL_BUTTON_RIGHT, 539, 669);
+    PushButton(false, SDL_BUTTON_RIGHT, 539, 669);
+    PushButton(true, SDL_BUTTON_LEFT, 59, 100);  // on the bar: dropped, and so is its release
+    PushButton(false, SDL_BUTTON_LEFT, 100, 100);
+    PushButton(true, SDL_BUTTON_MIDDLE, 100, 100);
+    PushButton(true, SDL_BUTTON_LEFT, 100, 100, SDL_TOUCH_MOUSEID);  // a touch's echo
+    PushFinger(true, 7, 0.5f, 0.5f);
+    PushFinger(true, 8, 0.1f, 0.1f);  // a second finger meanwhile is ignored
+    PushFinger(false, 8, 0.1f, 0.1f);
+    PushFinger(false, 7, 0.5f, 0.5f);
+    const std::vector<Seen> want = {
+        {kMsgStylusDown, 0, PackPoint(1, 1)},        {kMsgStylusUp, 0, PackPoint(239, 0)},
+        {kMsgAltStylusDown, 0, PackPoint(239, 319)}, {kMsgAltStylusUp, 0, PackPoint(239, 319)},
+        {kMsgStylusDown, 0, PackPoint(120, 160)},    {kMsgStylusUp, 0, PackPoint(120, 160)},
+    };
+    EXPECT_EQ(Simplify(Drain()), want);
+}
+
+TEST_F(SdlWindow, KeysCarryHandheldCodesCtrlAndEveryRepeatWhileF11AndAltEnterStayWithTheWindow) {
+    PushKey(true, SDLK_a, KMOD_LCTRL);
+    PushKey(false, SDLK_a, KMOD_LCTRL);
+    PushKey(true, SDLK_UP);
+    PushKey(true, SDLK_UP, 0, true);
+    PushKey(true, SDLK_UP, 0, true);
+    PushKey(false, SDLK_UP);
+    PushKey(true, SDLK_LSHIFT);  // no code: nothing
+    PushKey(true, SDLK_F11);
+    PushKey(false, SDLK_F11);
+    PushKey(true, SDLK_RETURN);
+    const std::vector<Seen> want = {
+        {kMsgKeyDown, 'A', kKeyCtrlDown},
+        {kMsgKeyUp, 'A', kKeyCtrlDown},
+        {kMsgKeyDown, 0x26, 0},
+        {kMsgKeyDown, 0x26, 0},
+        {kMsgKeyDown, 0x26, 0},
+        {kMsgKeyUp, 0x26, 0},
+        {kMsgKeyDown, 13, 0},
+    };
+    EXPECT_EQ(Simplify(Drain()), want);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    PushKey(true, SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_FALSE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST_F(SdlWindow, FocusChangesMinimisingClosingAndTheEndOfTheProgram) {
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);  // already in the foreground: nothing
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    const std::vector<Seen> want = {
+        {kMsgKillFocus, 0, 0}, {kMsgSetFocus, 0, 0}, {kMsgHibernate, 0, 0},
+        {kMsgSetFocus, 0, 0},  {kMsgClose, 0, 0},
+    };
+    EXPECT_EQ(Simplify(Drain()), want);
+    EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it on close
+
+    // SDL's quit event (the session or a signal) closes the main window too.
+    window = CreateMainWindow("SdlTest", "Again", Recording, 240, 320);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_EQ(Simplify(Drain()), (std::vector<Seen>{{kMsgClose, 0, 0}}));
+}
+
+TEST_F(SdlWindow, ASignalToEndClosesTheMainWindow) {
+    ::kill(::getpid(), SIGTERM);
+    EXPECT_EQ(Simplify(Drain()), (std::vector<Seen>{{kMsgClose, 0, 0}}));
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(SdlWindow, GetMessageWaitsForTheFrameTimeBetweenPaintsAndShowsEachToTheObserver) {
+    int observed = 0;
+    sdl::SetMessageObserver(
+        [](const Message& m, void* count) { *static_cast<int*>(count) += m.message == kMsgPaint; },
+        &observed);
+    const uint32_t interval = sdl::FrameIntervalMs();
+    ASSERT_GE(interval, 1u);
+    Message m;
+    const uint32_t start = TickCount();
+    for (int paints = 0; paints < 6;) {
+        InvalidateWindow(window);
+        ASSERT_TRUE(GetMessage(m));
+        paints += m.message == kMsgPaint;
+    }
+    // Six paints are five intervals apart at the least; without the wait they come at once.
+    EXPECT_GE(TickCount() - start, 5 * interval);
+    EXPECT_EQ(observed, 6);
+    sdl::SetMessageObserver(nullptr, nullptr);
+}
+
+TEST_F(SdlWindow, TheDisplayIsAStreamingTextureThatOnlyChangedFramesReach) {
+    ASSERT_TRUE(OpenDisplay(window, kFullScreen)) << SDL_GetError();
+    const DisplayProperties p = GetDisplayProperties();
+    EXPECT_EQ(p.width, 240u);
+    EXPECT_EQ(p.height, 320u);
+    EXPECT_EQ(p.xPitch, 2);
+    EXPECT_GE(p.yPitch, 480);
+    EXPECT_EQ(p.bitsPerPixel, 16);
+    EXPECT_EQ(p.formatFlags, kDisplayRgb565);
+    int minW = 0, minH = 0;
+    SDL_GetWindowMinimumSize(sdlWindow, &minW, &minH);
+    EXPECT_EQ(minW, 240);
+    EXPECT_EQ(minH, 320);
+
+    const auto frame = [&](uint16_t colour) {
+        uint8_t* pixels = BeginDraw();
+        if (!pixels) return false;
+        EXPECT_EQ(BeginDraw(), nullptr);  // locked already
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x)
+                std::memcpy(pixels + y * p.yPitch + x * 2, &colour, 2);
+        return EndDraw() == 1;
+    };
+    const sdl::DisplayStats before = sdl::Stats();
+    ASSERT_TRUE(frame(0xF800));
+    ASSERT_TRUE(frame(0xF800));  // identical: neither uploaded nor shown
+    ASSERT_TRUE(frame(0x07E0));
+    sdl::DisplayNeedsPresent();  // an exposure: shown again, without an upload
+    ASSERT_TRUE(frame(0x07E0));
+    sdl::DisplayStats after = sdl::Stats();
+    EXPECT_EQ(after.frames - before.frames, 4u);
+    EXPECT_EQ(after.uploads - before.uploads, 2u);
+    EXPECT_EQ(after.presents - before.presents, 3u);
+    EXPECT_EQ(after.unchanged - before.unchanged, 1u);
+
+    // Suspended, nothing can be drawn; resumed, the next frame is shown even when unchanged.
+    ASSERT_TRUE(Suspend());
+    EXPECT_EQ(BeginDraw(), nullptr);
+    EXPECT_EQ(EndDraw(), 0);
+    ASSERT_TRUE(Resume());
+    ASSERT_TRUE(frame(0x07E0));
+    EXPECT_EQ(sdl::Stats().presents - after.presents, 1u);
+    EXPECT_EQ(sdl::Stats().uploads - after.uploads, 0u);
+
+    ASSERT_TRUE(CloseDisplay());
+    EXPECT_EQ(BeginDraw(), nullptr);
+}
+
+TEST_F(SdlWindow, TheDisplayNeedsItsWindow) {
+    EXPECT_FALSE(OpenDisplay(nullptr, kFullScreen));
+    EXPECT_EQ(BeginDraw(), nullptr);
+    EXPECT_FALSE(SetViewport(0, 320, 0, 0));
+}
+
+class Instance : public ::testing::Test {
+  protected:
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+
+    // What OtherIsRunning answers in a separate process (1 or 0; -1 when it failed).
+    static int InChild(const char* name) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sdl::SingleInstance mine;
+            ::_exit(mine.OtherIsRunning(name) ? 1 : 0);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    test::ScratchDir runtime_;
+};
+
+TEST_F(Instance, TheFirstHoldsTheLockAndASecondStartAsksItToComeToTheFront) {
+    sdl::SingleInstance first;
+    EXPECT_FALSE(first.OtherIsRunning("BONKO"));
+    EXPECT_FALSE(first.TakeRaiseRequests());
+    EXPECT_EQ(InChild("BONKO"), 1);
+    EXPECT_EQ(InChild("BONKO"), 1);
+    EXPECT_TRUE(first.TakeRaiseRequests());
+    EXPECT_FALSE(first.TakeRaiseRequests());
+    EXPECT_EQ(InChild("OTHER"), 0);  // another name is another lock
+
+    // Once the first is gone (as after a crash, when the kernel lets go of the lock), the next is first.
+    first.Release();
+    EXPECT_EQ(InChild("BONKO"), 0);
+    sdl::SingleInstance next;
+    EXPECT_FALSE(next.OtherIsRunning("BONKO"));
+}
+
+TEST_F(Instance, ARuntimeDirectoryOthersCanWriteIsNotUsed) {
+    ASSERT_EQ(::chmod(runtime_.path().c_str(), 0777), 0);
+    const std::string dir = sdl::SingleInstance::Directory();
+    EXPECT_NE(dir, runtime_.path());
+    EXPECT_EQ(dir.rfind("/tmp/bonko-runtime-", 0), 0u) << dir;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(sdl::SingleInstance::Directory(), dir);
+}
+
+}  // namespace
+}  // namespace bonko
