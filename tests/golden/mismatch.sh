@@ -3,6 +3,7 @@
 # moment then matches it, and another moment fails with exit status 1, leaving the frame and a
 # difference picture beside the expected one (or in --mismatch-dir) and the expected one untouched.
 set -euo pipefail
+unset UPDATE_EXPECTED  # this test says itself when a run writes the picture
 sim=$(realpath "$1") gamedir=$(realpath "$2")
 work=$(mktemp -d "${TMPDIR:-/tmp}/bonko-golden-XXXXXX")
 trap 'rm -rf "$work"' EXIT
