@@ -3,23 +3,79 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/files.h"
 
 namespace bonko {
 
-// What minizip reads through: an open platform file, or a block of memory.
+// What minizip reads through: an open platform file, or a block of memory. minizip reads the
+// headers of the central directory a byte or a field at a time, and searches it whole for every
+// member it is asked to find; a file is therefore read through a buffer, so that a loading step
+// costs a few system calls instead of thousands.
 struct ZipReader::Stream {
+    static constexpr size_t kBufferBytes = 8192;
+
     platform::File file;
     const uint8_t* data = nullptr;
     uint64_t size = 0;
-    uint64_t position = 0;
+    uint64_t position = 0;  // where minizip reads next, in the file or the memory
     bool memory = false;
     bool error = false;
+    // The file's bytes [bufferStart, bufferStart + buffered) and where the file itself stands.
+    std::unique_ptr<uint8_t[]> buffer;
+    uint64_t bufferStart = 0;
+    size_t buffered = 0;
+    uint64_t filePosition = 0;
+
+    // Reads at `position` straight from the file; -1 on an error.
+    int64_t ReadFile(uint8_t* to, size_t n) {
+        if (filePosition != position) {
+            if (position > uint64_t(INT64_MAX) || file.Seek(int64_t(position), platform::SeekFrom::Start) < 0)
+                return -1;
+            filePosition = position;
+        }
+        const int64_t got = file.Read(to, n);
+        if (got > 0) filePosition += uint64_t(got);
+        return got;
+    }
+
+    // Up to n bytes at `position`, through the buffer; the count, which is short only at the end
+    // of the file or on an error (then `error` is set).
+    uint64_t ReadBuffered(uint8_t* to, uint64_t n) {
+        uint64_t done = 0;
+        while (done < n) {
+            if (position >= bufferStart && position < bufferStart + buffered) {
+                const uint64_t at = position - bufferStart;
+                const uint64_t take = std::min<uint64_t>(n - done, buffered - at);
+                std::memcpy(to + done, buffer.get() + at, size_t(take));
+                done += take;
+                position += take;
+                continue;
+            }
+            if (n - done >= kBufferBytes) {  // large reads (a member's data) need no copy
+                const int64_t got = ReadFile(to + done, size_t(n - done));
+                if (got <= 0) return got < 0 ? (error = true, done) : done;
+                done += uint64_t(got);
+                position += uint64_t(got);
+                continue;
+            }
+            if (!buffer) buffer.reset(new (std::nothrow) uint8_t[kBufferBytes]);
+            if (!buffer) return (error = true, done);
+            buffered = 0;
+            bufferStart = position;
+            const int64_t got = ReadFile(buffer.get(), kBufferBytes);
+            if (got <= 0) return got < 0 ? (error = true, done) : done;
+            buffered = size_t(got);
+        }
+        return done;
+    }
 };
 
 namespace {
@@ -42,8 +98,7 @@ uLong ReadHook(voidpf, voidpf opaque, void* buffer, uLong size) {
         if (n) std::memcpy(buffer, s.data + s.position, size_t(n));
         s.position += n;
     } else {
-        const int64_t got = s.file.Read(buffer, size);
-        n = got < 0 ? 0 : uint64_t(got);
+        n = s.ReadBuffered(static_cast<uint8_t*>(buffer), size);
     }
     s.error = n < size;
     return uLong(n);
@@ -55,9 +110,7 @@ uLong WriteHook(voidpf, voidpf, const void*, uLong) {
 
 ZPOS64_T TellHook(voidpf, voidpf opaque) {
     Stream& s = *static_cast<Stream*>(opaque);
-    if (s.memory) return s.position;
-    const int64_t at = s.file.Tell();
-    return at < 0 ? ZPOS64_T(-1) : ZPOS64_T(at);
+    return s.position;
 }
 
 long SeekHook(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
@@ -74,11 +127,21 @@ long SeekHook(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
         s.position = base + offset;
         return 0;
     }
+    // Only the position moves; the next read that needs the file takes it there.
     if (offset > uint64_t(INT64_MAX)) return -1;
-    const platform::SeekFrom from = origin == ZLIB_FILEFUNC_SEEK_CUR   ? platform::SeekFrom::Current
-                                    : origin == ZLIB_FILEFUNC_SEEK_END ? platform::SeekFrom::End
-                                                                       : platform::SeekFrom::Start;
-    return s.file.Seek(int64_t(offset), from) < 0 ? -1 : 0;
+    uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+        base = s.position;
+    } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        const int64_t size = s.file.Size();
+        if (size < 0) return -1;
+        base = uint64_t(size);
+    } else if (origin != ZLIB_FILEFUNC_SEEK_SET) {
+        return -1;
+    }
+    if (base > uint64_t(INT64_MAX) - offset) return -1;
+    s.position = base + offset;
+    return 0;
 }
 
 // The reader owns the stream; minizip's close only ends its use of it.

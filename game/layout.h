@@ -1,5 +1,5 @@
 // Where everything lies on the 240 x 320 screen: sprites, tap areas, slots, numbers, the clock and
-// the meter. The art is drawn for these places (tools/asset's sheets outline them).
+// the meter. The art is drawn for these places (bonko-sim's `shot FILE areas` outlines them).
 #pragma once
 
 #include <array>

@@ -24,6 +24,7 @@ struct HeadlessDisplay {
     bool failOpen = false, failViewport = false, failInput = false, failBeginDraw = false;
     bool locked = false;
     size_t historyLimit = 0;
+    bool recordFrames = true;
 };
 
 HeadlessDisplay& State() {
@@ -156,6 +157,9 @@ void headless::ClearPresentedFrames() {
 void headless::SetFrameHistoryLimit(size_t limit) {
     State().historyLimit = limit;
 }
+void headless::SetRecordFrames(bool record) {
+    State().recordFrames = record;
+}
 size_t headless::FrameOrigin() {
     return Allocated().origin;
 }
@@ -243,6 +247,7 @@ int platform::EndDraw() {
     ++d.counters.endDraws;
     if (!d.locked) return 0;
     d.locked = false;
+    if (!d.recordFrames) return 1;
     if (!GuardsIntact(d)) ++d.counters.guardViolations;
     if (d.historyLimit != 0 && d.presented.size() >= d.historyLimit)
         d.presented.erase(d.presented.begin(), d.presented.end() - ptrdiff_t(d.historyLimit - 1));

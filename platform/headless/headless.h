@@ -67,6 +67,9 @@ const std::vector<std::vector<uint8_t>>& PresentedFrames();
 void ClearPresentedFrames();
 // Keeps only the newest `limit` frames (0, the default, keeps all) for long scripted runs.
 void SetFrameHistoryLimit(size_t limit);
+// While false, EndDraw neither checks the guard bands nor keeps a copy: a benchmark of the frame
+// then times the presenter, not the memory display's bookkeeping. True after Reset.
+void SetRecordFrames(bool record);
 // Reads pixel (x, y) of the portrait image out of a frame buffer copy, through the pitches;
 // `bytes` is 2 for 16-bit formats and 3 for 24-bit ones (the value is little-endian). Aborts for a
 // pixel outside the copy.

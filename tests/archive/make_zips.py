@@ -4,6 +4,8 @@
 make_zips.py dos OUT      members as a DOS or Windows archiver stores them, and Unix ones
 make_zips.py hostile OUT  member names that try to leave the extraction root or do not fit
 make_zips.py names OUT    member names with control characters and DOS separators
+make_zips.py many OUT     200 members of many sizes, stored and deflated, under long names: a
+                          central directory far larger than a read buffer
 """
 import sys
 import zipfile
@@ -42,5 +44,13 @@ def names(out):
         member(z, "Music\\Jazz.ogg", b"music", 0, 0x20, zipfile.ZIP_STORED)
 
 
+def many(out):
+    with zipfile.ZipFile(out, "w") as z:
+        for i in range(200):
+            data = bytes((i * 7 + k * 13) % 251 for k in range((i * 997) % 20011))
+            method = zipfile.ZIP_STORED if i % 3 == 0 else zipfile.ZIP_DEFLATED
+            member(z, "member-%03d-of-the-quarterly-office-report.bin" % i, data, 3, 0o100644 << 16, method)
+
+
 if __name__ == "__main__":
-    {"dos": dos, "hostile": hostile, "names": names}[sys.argv[1]](sys.argv[2])
+    {"dos": dos, "hostile": hostile, "names": names, "many": many}[sys.argv[1]](sys.argv[2])

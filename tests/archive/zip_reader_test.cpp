@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "platform/files.h"
@@ -179,6 +180,42 @@ TEST_F(Zip, MemberReadsAreByteExactInAnyPieces) {
     EXPECT_EQ(reader->Find("text.txt", true, nullptr, nullptr), ArchiveResult::BadArgs);
     EXPECT_EQ(reader->UnzipToMemory(0, buffer.data(), 10), ArchiveResult::BadArgs);
     EXPECT_EQ(reader->UnzipToFile(0, "/nonexistent/x"), ArchiveResult::BadArgs);
+}
+
+// A file archive is read through a buffer; its central directory of 200 long names spans many
+// buffers. Members found and read in a scattered order (each lookup walks the directory from its
+// start, each read seeks to a member's data) must come out as the same archive read from memory.
+TEST_F(Zip, ScatteredReadsOfAFileMatchTheSameArchiveInMemory) {
+    const ScratchDir dir;
+    const std::string path = dir / "many.zip";
+    const std::string script = std::string(BONKO_SOURCE_DIR) + "/tests/archive/make_zips.py";
+    ASSERT_EQ(test::Run("python3 '" + script + "' many '" + path + "'"), 0);
+    const std::string bytes = ReadFile(path);
+    ArchiveResult result = ArchiveResult::BadArgs;
+    auto memory =
+        ZipReader::OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &result);
+    ASSERT_TRUE(memory);
+    auto file = OpenOk(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->count(), 200);
+    for (int k = 0; k < 200; ++k) {
+        const int i = (k * 77) % 200;  // 77 is prime to 200: every member once, far apart
+        char name[64];
+        std::snprintf(name, sizeof name, "member-%03d-of-the-quarterly-office-report.bin", i);
+        int32_t fromFile = -1, fromMemory = -1;
+        ASSERT_EQ(file->Find(name, false, &fromFile, nullptr), ArchiveResult::Ok) << name;
+        ASSERT_EQ(memory->Find(name, false, &fromMemory, nullptr), ArchiveResult::Ok) << name;
+        EXPECT_EQ(fromFile, i);
+        EXPECT_EQ(fromMemory, i);
+        std::string a, b;
+        EXPECT_EQ(ReadAll(*file, i, 3000, a), ArchiveResult::Ok) << name;
+        EXPECT_EQ(ReadAll(*memory, i, 3000, b), ArchiveResult::Ok) << name;
+        ASSERT_EQ(a, b) << name;
+        ASSERT_EQ(a.size(), size_t((i * 997) % 20011)) << name;
+        if (!a.empty()) {
+            EXPECT_EQ(uint8_t(a.back()), (i * 7 + (a.size() - 1) * 13) % 251) << name;
+        }
+    }
 }
 
 TEST_F(Zip, OpeningFilesAndMemory) {

@@ -13,6 +13,8 @@
 #                                                              (the output of every run is compared)
 #   # settings: FILE                                           FILE (beside the script) is the settings
 #                                                              file found at the first start
+#   # stderr: TEXT                                             what bonko-sim writes to stderr must
+#                                                              contain TEXT (in every run)
 # UPDATE_EXPECTED=1 writes the .expected file from this run instead of comparing.
 set -euo pipefail
 sim=$(realpath "$1") script=$(realpath "$2") gamedir=$(realpath "$3")
@@ -24,6 +26,7 @@ args=$(header args)
 want_exit=$(header exit); want_exit=${want_exit:-0}
 runs=$(header runs); runs=${runs:-1}
 settings=$(header settings)
+want_stderr=$(header stderr)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bonko-scenario-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -72,6 +75,11 @@ for ((run = 1; run <= runs; run++)); do
         >>"$work/out" 2>"$work/err" || status=$?
     if [[ $status -ne $want_exit ]]; then
         echo "run.sh: run $run of $script exited with $status, expected $want_exit" >&2
+        cat "$work/err" >&2
+        exit 1
+    fi
+    if [[ -n "$want_stderr" ]] && ! grep -qF -- "$want_stderr" "$work/err"; then
+        echo "run.sh: run $run of $script did not write '$want_stderr' to stderr" >&2
         cat "$work/err" >&2
         exit 1
     fi

@@ -10,7 +10,6 @@ namespace bonko::tool {
 int RunList(std::span<char* const> args);
 int RunExtract(std::span<char* const> args);
 int RunDecode(std::span<char* const> args);  // decode.cpp
-int RunSheets(std::span<char* const> args);  // sheets.cpp
 int RunCheck(std::span<char* const> args);   // check.cpp
 int DecodeOggCommand(std::span<char* const> args);
 
@@ -22,7 +21,6 @@ constexpr Command kCommands[] = {
     {"extract", "ARCHIVE NAME OUT", RunExtract},
     {"decode", "IN.bmp OUT.ppm [--format rgb888|rgb565|rgb555|rgb444]", RunDecode},
     {"check", "GAMEDIR", RunCheck},
-    {"sheets", "GAMEDIR OUTDIR", RunSheets},
     {"decode-ogg", "IN.ogg OUT.raw", &DecodeOggCommand},
 };
 

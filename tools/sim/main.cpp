@@ -4,14 +4,17 @@
 // the message loop, and looks at the game through a read-only view.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "game/game_entry.h"
+#include "graphics/presenter.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -19,8 +22,10 @@
 #include "platform/window.h"
 #include "shell/entry.h"
 #include "shell/main_window.h"
+#include "tools/sim/golden.h"
 #include "tools/sim/observe.h"
 #include "tools/sim/player.h"
+#include "tools/sim/redraw.h"
 #include "tools/sim/script.h"
 #include "tools/sim/shot.h"
 
@@ -29,8 +34,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: bonko-sim [--install-dir DIR] [--data-dir DIR] [--start-tick N]\n"
-    "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance] [--no-audio]\n"
-    "                 [SCRIPT]\n";
+    "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance]\n"
+    "                 [--no-audio] [--update-expected] [--mismatch-dir DIR] [SCRIPT]\n";
 
 // The exit codes of a script: it ran to its end (the program's own code), a check failed (1), a
 // line is not a command (2).
@@ -45,6 +50,7 @@ struct Options {
     bool showFps = false;
     bool otherInstance = false;
     bool noAudio = false;
+    GoldenOptions golden;
 };
 
 bool ParseDisplay(const std::string& text, platform::DisplayProperties& p) {
@@ -66,10 +72,13 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--install-dir" || a == "--data-dir" || a == "--start-tick" || a == "--display") {
+        if (a == "--install-dir" || a == "--data-dir" || a == "--start-tick" || a == "--display" ||
+            a == "--mismatch-dir") {
             const char* v = value();
             if (!v) return std::nullopt;
-            if (a == "--install-dir") {
+            if (a == "--mismatch-dir") {
+                o.golden.mismatchDir = v;
+            } else if (a == "--install-dir") {
                 o.installDir = v;
             } else if (a == "--data-dir") {
                 o.dataDir = v;
@@ -88,6 +97,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.showFps = true;
         } else if (a == "--other-instance") {
             o.otherInstance = true;
+        } else if (a == "--update-expected") {
+            o.golden.update = true;
         } else if (a == "--no-audio") {
             o.noAudio = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -117,7 +128,8 @@ std::string AsDirectory(std::string dir) {
 // has nothing to deliver, it carries out commands until one asks for a paint.
 class Player {
   public:
-    Player(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+    Player(std::istream& in, std::string name, GoldenOptions golden, std::string scriptDir)
+        : in_(in), name_(std::move(name)), golden_(std::move(golden)), scriptDir_(std::move(scriptDir)) {}
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -143,6 +155,12 @@ class Player {
     headless::DriverAction Drive(headless::DriverReason) {
         if (ended_) return headless::DriverAction::Stop;
         observer_.Collect();  // before the clock moves and the voices' blocks finish
+        // Whatever the script does, no frame may write outside the display's frame buffer.
+        if (headless::Counters().guardViolations > 0) {
+            Fail(kCheckFailed, "a frame wrote outside the display's frame buffer (" +
+                                   std::to_string(headless::Counters().guardViolations) + " frames)");
+            return headless::DriverAction::Stop;
+        }
         while (true) {
             if (active_) {
                 if (auto action = Continue()) return *action;
@@ -164,6 +182,8 @@ class Player {
                 case Op::Print:
                 case Op::Expect:
                 case Op::Shot:
+                case Op::Match:
+                case Op::Remainder:
                     Start(command);
                     if (failed_) return;
                     break;
@@ -235,6 +255,7 @@ class Player {
         const uint32_t target = uint32_t(lastPaint_ + uint64_t(ms));
         if (int32_t(target - now) > 0) headless::AdvanceTicks(target - now);
         lastPaint_ = platform::TickCount();
+        if (const Game* game = RunningGame()) stateBeforePaint_ = game->state;
         if (mainWindow) platform::InvalidateWindow(mainWindow);
         return headless::DriverAction::Deliver;
     }
@@ -273,6 +294,7 @@ class Player {
             case Op::Await:
                 active_ = c;
                 activeStart_ = platform::TickCount();
+                untilCheck_ = 1;
                 return std::nullopt;
             case Op::Tap:
                 PostTap({c.x, c.y});
@@ -337,10 +359,33 @@ class Player {
             }
             case Op::Shot: {
                 const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
-                if (!WritePicture(c.file, LastPresented(format))) {
+                Picture picture = LastPresented(format);
+                if (c.areas && game) OutlineAreas(picture, *game);
+                if (!WritePicture(c.file, picture)) {
                     Fail(kCheckFailed, "cannot write " + c.file);
                     return headless::DriverAction::Stop;
                 }
+                return std::nullopt;
+            }
+            case Op::Match: {
+                const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
+                const std::string why = MatchGolden(LastPresented(format), ScriptRelative(c.file), golden_);
+                if (!why.empty()) {
+                    Fail(kCheckFailed, "match " + c.file + ": " + why);
+                    return headless::DriverAction::Stop;
+                }
+                return std::nullopt;
+            }
+            case Op::CheckRedraw:
+                if (!CheckRedrawNow(true)) return headless::DriverAction::Stop;
+                return std::nullopt;
+            case Op::Remainder: {
+                const auto state = GameStateFromName(c.name);
+                if (!state) {
+                    Fail(kBadScript, "unknown state '" + c.name + "'");
+                    return headless::DriverAction::Stop;
+                }
+                remainders_.push_back({*state, c.left, c.top, c.right, c.bottom});
                 return std::nullopt;
             }
             case Op::Quit:
@@ -349,6 +394,48 @@ class Player {
                 return headless::DriverAction::Deliver;
         }
         return std::nullopt;
+    }
+
+    // A file a script names: relative names are taken from the script's own directory, so that a
+    // test finds its pictures wherever it runs.
+    std::string ScriptRelative(const std::string& file) const {
+        if (file.empty() || file[0] == '/' || scriptDir_.empty()) return file;
+        return (std::filesystem::path(scriptDir_) / file).string();
+    }
+
+    // Compares the frame just presented with the same state drawn from scratch. `asked`: the
+    // script's own check-redraw, which fails where nothing can be compared; autoplay's checks
+    // pass over frames that were not drawn.
+    bool CheckRedrawNow(bool asked) {
+        // The only command that has the game draw; see redraw.cpp.
+        Game* game = const_cast<Game*>(RunningGame());
+        if (!game) {
+            Fail(kCheckFailed, "check-redraw: the program has ended");
+            return false;
+        }
+        if (!DisplayActive || headless::PresentedFrames().empty()) {
+            if (asked)
+                Fail(kCheckFailed, "check-redraw: no frame has been presented since the display returned");
+            return !asked;
+        }
+        ++redrawChecks_;
+        RedrawCheck check = CheckRedraw(*game, stateBeforePaint_, remainders_);
+        if (check.failure.empty()) return true;
+        std::string why =
+            "check-redraw at tick " + std::to_string(platform::TickCount()) + ", " + check.failure;
+        if (!golden_.mismatchDir.empty() && check.incremental.width > 0) {
+            std::error_code ignored;
+            std::filesystem::create_directories(golden_.mismatchDir, ignored);
+            const std::string stem =
+                (std::filesystem::path(golden_.mismatchDir) / ("redraw-" + std::to_string(redrawChecks_)))
+                    .string();
+            if (WritePicture(stem + ".incremental.png", check.incremental) &&
+                WritePicture(stem + ".scratch.png", check.fromScratch) &&
+                WritePicture(stem + ".diff.png", check.diff))
+                why += "; the frames are in " + stem + ".{incremental,scratch,diff}.png";
+        }
+        Fail(kCheckFailed, why);
+        return false;
     }
 
     // The next paint of the running multi-paint command, or nullopt once it is over.
@@ -390,6 +477,15 @@ class Player {
                          c.path + " did not become " + c.value + " within " + std::to_string(c.ms) + " ms");
                     return headless::DriverAction::Stop;
                 }
+                if (c.checkEvery > 0 && --untilCheck_ <= 0) {
+                    if (!CheckRedrawNow(false)) {
+                        active_.reset();
+                        return headless::DriverAction::Stop;
+                    }
+                    // The next check after 1 to 2N - 1 paints, N on average, from a generator of the
+                    // sim's own: the game's random sequence is left alone.
+                    untilCheck_ = int64_t(checkTimes_() % uint64_t(2 * c.checkEvery - 1)) + 1;
+                }
                 if (game)
                     if (const auto at = AutoplayTap(*game)) PostTap(*at);
                 return Paint(c.step);
@@ -420,10 +516,30 @@ class Player {
     Observer observer_;
     bool ended_ = false, failed_ = false;
     int exitCode_ = 0;
+    GoldenOptions golden_;
+    std::string scriptDir_;
+    std::vector<Remainder> remainders_;
+    std::minstd_rand checkTimes_;
+    int64_t untilCheck_ = 1;
+    long redrawChecks_ = 0;
+    GameState stateBeforePaint_ = GameState::LoadingStart;
 
   public:
-    void SetStart(uint32_t tick) { lastPaint_ = tick; }
+    void SetStart(uint32_t tick) {
+        lastPaint_ = tick;
+        checkTimes_.seed(tick + 1);  // minstd must not be seeded with 0
+    }
 };
+
+// The program may end the process itself (a display or input the platform refuses): the message
+// box that said why is then the only account of it, so it goes to stderr.
+bool mainReturned = false;
+void EchoMessagesOfAnAbruptEnd() {
+    if (mainReturned) return;
+    for (const headless::MessageBoxRecord& box : headless::MessageBoxes())
+        std::fprintf(stderr, "bonko-sim: the program ended after the message box \"%s\": %s\n",
+                     box.caption.c_str(), box.text.c_str());
+}
 
 }  // namespace
 }  // namespace bonko::sim
@@ -447,10 +563,17 @@ int main(int argc, char** argv) {
         }
     }
     std::istream& in = options->script.empty() ? std::cin : file;
-    Player player(in, options->script.empty() ? "stdin" : options->script);
+    GoldenOptions golden = options->golden;
+    if (const char* update = std::getenv("UPDATE_EXPECTED"); update && std::string(update) == "1")
+        golden.update = true;
+    const std::string scriptDir = options->script.empty()
+                                      ? std::string()
+                                      : std::filesystem::path(options->script).parent_path().string();
+    Player player(in, options->script.empty() ? "stdin" : options->script, golden, scriptDir);
 
     headless::Reset();
     headless::SetMessageBoxEcho(false);
+    std::atexit(EchoMessagesOfAnAbruptEnd);
     headless::SetFrameHistoryLimit(1);
     if (options->display) headless::ConfigureDisplay(*options->display);
     if (options->otherInstance) headless::SetOtherInstanceRunning(true);
@@ -479,7 +602,13 @@ int main(int argc, char** argv) {
     services.installSearch.firstDirectory = installDir;
     if (!options->installDir.empty()) services.installSearch.root = installDir;
     const int code = RunEntry(services, 1);
+    mainReturned = true;
     std::fflush(stdout);
+    if (!player.failed() && headless::Counters().guardViolations > 0) {
+        std::fprintf(stderr, "bonko-sim: %d frames wrote outside the display's frame buffer\n",
+                     headless::Counters().guardViolations);
+        return kCheckFailed;
+    }
     if (!player.failed()) player.RunRemaining();
     if (player.failed()) {
         // The loop stopped where the check failed: end the program the orderly way all the same,

@@ -64,14 +64,19 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n < 2 || n > 3 || !ms(1, c.ms, 0) || (n == 3 && !ms(2, c.step, 1))) return fail("run MS [STEP]");
     } else if (verb == "autoplay") {
         c.op = Op::Autoplay;
-        // autoplay MS [STEP] [until PATH VALUE]
-        const size_t until = n >= 4 && w[n - 3] == "until" ? n - 3 : n;
-        if (until < 2 || until > 3 || !ms(1, c.ms, 0) || (until == 3 && !ms(2, c.step, 1)) ||
-            (until != n && n - until != 3))
-            return fail("autoplay MS [STEP] [until PATH VALUE]");
-        if (until != n) {
-            c.path = std::string(w[n - 2]);
-            c.value = std::string(w[n - 1]);
+        constexpr const char* kUsage = "autoplay MS [STEP] [check-redraw-every N] [until PATH VALUE]";
+        size_t i = 1;
+        if (n < 2 || !ms(i++, c.ms, 0)) return fail(kUsage);
+        if (i < n && w[i] != "until" && w[i] != "check-redraw-every" && !ms(i++, c.step, 1))
+            return fail(kUsage);
+        if (i < n && w[i] == "check-redraw-every") {
+            if (i + 1 >= n || !Number<int64_t>(w[i + 1], c.checkEvery, 1, 1000000)) return fail(kUsage);
+            i += 2;
+        }
+        if (i < n) {
+            if (w[i] != "until" || n - i != 3) return fail(kUsage);
+            c.path = std::string(w[i + 1]);
+            c.value = std::string(w[i + 2]);
         }
     } else if (verb == "until") {
         c.op = Op::Until;
@@ -122,8 +127,24 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         c.value = std::string(w[2]);
     } else if (verb == "shot") {
         c.op = Op::Shot;
-        if (n != 2) return fail("shot FILE.png|FILE.bmp");
+        if (n < 2 || n > 3 || (n == 3 && w[2] != "areas")) return fail("shot FILE.png|FILE.bmp [areas]");
         c.file = std::string(w[1]);
+        c.areas = n == 3;
+    } else if (verb == "match") {
+        c.op = Op::Match;
+        if (n != 2) return fail("match FILE.png");
+        c.file = std::string(w[1]);
+    } else if (verb == "check-redraw") {
+        c.op = Op::CheckRedraw;
+        if (n != 1) return fail("check-redraw");
+    } else if (verb == "redraw-remainder") {
+        c.op = Op::Remainder;
+        constexpr const char* kUsage = "redraw-remainder STATE LEFT TOP RIGHT BOTTOM";
+        if (n != 6) return fail(kUsage);
+        c.name = std::string(w[1]);
+        if (!coordinate(2, c.left) || !coordinate(3, c.top) || !coordinate(4, c.right) ||
+            !coordinate(5, c.bottom) || c.left >= c.right || c.top >= c.bottom)
+            return fail(kUsage);
     } else if (verb == "quit") {
         c.op = Op::Quit;
         if (n != 1) return fail("quit");

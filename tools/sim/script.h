@@ -11,19 +11,22 @@
 namespace bonko::sim {
 
 enum class Op {
-    Frame,     // frame MS
-    Run,       // run MS [STEP]
-    Until,     // until STATE [LIMIT] [STEP]
-    Tap,       // tap X Y
-    Pen,       // pen|alt down|up X Y
-    Key,       // key NAME down|up [ctrl]
-    TapKind,   // tapkind KIND
-    Autoplay,  // autoplay MS [STEP] [until PATH VALUE]
-    Focus,     // focus lose|gain|hibernate
-    Await,     // await KIND [LIMIT] [STEP]
-    Print,     // print [PATH...]
-    Expect,    // expect PATH VALUE
-    Shot,      // shot FILE
+    Frame,        // frame MS
+    Run,          // run MS [STEP]
+    Until,        // until STATE [LIMIT] [STEP]
+    Tap,          // tap X Y
+    Pen,          // pen|alt down|up X Y
+    Key,          // key NAME down|up [ctrl]
+    TapKind,      // tapkind KIND
+    Autoplay,     // autoplay MS [STEP] [check-redraw-every N] [until PATH VALUE]
+    Focus,        // focus lose|gain|hibernate
+    Await,        // await KIND [LIMIT] [STEP]
+    Print,        // print [PATH...]
+    Expect,       // expect PATH VALUE
+    Shot,         // shot FILE
+    Match,        // match FILE.png
+    CheckRedraw,  // check-redraw
+    Remainder,    // redraw-remainder STATE LEFT TOP RIGHT BOTTOM
     Quit,
 };
 
@@ -38,7 +41,10 @@ struct Command {
     std::string name;                // Until: the state; Key: the key; TapKind: the kind; Focus: what
     std::string path, value;         // Expect, and Autoplay's stop condition (empty path: none)
     std::vector<std::string> paths;  // Print: only these values
-    std::string file;                // Shot
+    std::string file;                // Shot, Match
+    bool areas = false;              // Shot: outline the tap areas and the slots
+    int64_t checkEvery = 0;          // Autoplay: check the redraw about every this many paints (0: never)
+    int16_t left = 0, top = 0, right = 0, bottom = 0;  // Remainder (Remainder's state is `name`)
 };
 
 // Parses one line; nullopt with `error` set for a line that is not a command. A blank or comment
