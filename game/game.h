@@ -116,6 +116,7 @@ class Game : public Application {
     void FastForward(int32_t ms);
     void HitCharacters(int16_t x, int16_t y);
     void TapMainMenu(int16_t x, int16_t y);
+    bool TapBack(int16_t x, int16_t y);
     void NewGame();
     FloatingSpriteImages PopupImages();
 

@@ -21,20 +21,12 @@ bool Game::processInput() {
                 break;
             case GameState::DayIntro:
             case GameState::BonusIntro:
-                if (buttons[backButton].Hit(x, y)) {
-                    setState(GameState::MainMenu);
-                    MarkAllDirty();
-                } else {
+                if (!TapBack(x, y))
                     setState(state == GameState::DayIntro ? GameState::Round : GameState::BonusRound);
-                }
                 break;
             case GameState::Round:
             case GameState::BonusRound:
-                if (buttons[backButton].Hit(x, y)) {
-                    setState(GameState::MainMenu);
-                    MarkAllDirty();
-                    break;
-                }
+                if (TapBack(x, y)) break;
                 if (buttons[roundMusicButton].Hit(x, y)) {
                     buttons[roundMusicButton].enabled = true;
                     musicEnabled = !musicEnabled;
@@ -53,10 +45,8 @@ bool Game::processInput() {
                 break;
             case GameState::TimeExpired:
             case GameState::Fired:
-                if (buttons[backButton].Hit(x, y)) {
-                    setState(GameState::MainMenu);
-                    MarkAllDirty();
-                } else if (stateTimer >= 750) {
+                if (TapBack(x, y)) break;
+                if (stateTimer >= 750) {
                     promotionsAwarded = 0;
                     score = 0;
                     promotions = 0;
@@ -76,6 +66,14 @@ bool Game::processInput() {
         }
     }
     inputQueue.clear();
+    return true;
+}
+
+// The back button of the day screens: to the main menu, all of it repainted.
+bool Game::TapBack(int16_t x, int16_t y) {
+    if (!buttons[backButton].Hit(x, y)) return false;
+    setState(GameState::MainMenu);
+    MarkAllDirty();
     return true;
 }
 

@@ -21,6 +21,13 @@ void CopyOpaque(const Surface& source, Surface& target, int32_t dx, int32_t dy, 
         source.ops->Copy(source, &target, dx, dy, sx, sy, w, h);
 }
 
+// The black screen with the loading caption's top-left 72 x 12 pixels on it.
+void DrawLoadingCaption(const Surface& caption, Surface& target) {
+    FillRectClipped(target, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+    CopyOpaque(caption, target, layout::kLoadingCaption.x, layout::kLoadingCaption.y, 0, 0,
+               layout::kLoadingCaptionWidth, layout::kLoadingCaptionHeight);
+}
+
 void FillBlack(Surface& target) {
     FillRectClipped(target, 0, 0, target.width, target.height, 0, 0, 0);
 }
@@ -65,9 +72,7 @@ bool Game::render(Surface& target) {
             RenderMainMenu(target);
             break;
         case GameState::LoadingStart:
-            FillRectClipped(target, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-            CopyOpaque(images[3], target, layout::kLoadingCaption.x, layout::kLoadingCaption.y, 0, 0,
-                       layout::kLoadingCaptionWidth, layout::kLoadingCaptionHeight);
+            DrawLoadingCaption(images[3], target);
             setState(GameState::Loading);
             break;
         case GameState::Loading:
@@ -76,9 +81,7 @@ bool Game::render(Surface& target) {
             ++loadingStep;
             break;
         case GameState::InstructionsLoading:
-            FillRectClipped(target, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-            CopyOpaque(images[3], target, layout::kLoadingCaption.x, layout::kLoadingCaption.y, 0, 0,
-                       layout::kLoadingCaptionWidth, layout::kLoadingCaptionHeight);
+            DrawLoadingCaption(images[3], target);
             dirtyRects.clear();
             setState(GameState::Instructions);
             break;
