@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "tools/synth/dsp.h"
@@ -144,6 +145,42 @@ TEST(Effect, ErrorsNameTheLine) {
         EXPECT_FALSE(RenderEffect(c.recipe, {}, pcm, error)) << c.recipe;
         EXPECT_EQ(error, c.error) << c.recipe;
     }
+}
+
+// With `lufs` the synthesised music gets that loudness and a mixed-in word keeps its own: the word
+// of a fanfare stands where the recipe puts it, whatever the music's level was before.
+TEST(Effect, LevelsTheMusicAndKeepsTheWordsOwnLoudness) {
+    const std::string word = ::testing::TempDir() + "effect_word.wav";
+    Pcm spoken = Sine(22050, 180, 0.6, 0.05);
+    ASSERT_NEAR(LevelLoudness(spoken, -24, 0.35f), -24, 0.05);
+    ASSERT_TRUE(WriteWav(word, spoken));
+    const std::string recipe =
+        "rate 22050\nlength 1.8\npeak 0.35\nlufs -27\n"
+        "tone 0 0.8 pitch=G4 wave=saw lowpass=2600 gain=0.9\n"
+        "sample 1.1 0 name=word\n";
+    Pcm pcm, music;
+    std::string error;
+    ASSERT_TRUE(RenderEffect(recipe, {{"word", word}}, pcm, error)) << error;
+    ASSERT_TRUE(RenderEffect(recipe.substr(0, recipe.find("sample")), {}, music, error)) << error;
+    std::remove(word.c_str());
+    EXPECT_NEAR(IntegratedLoudness(music), -27, 0.05);
+    const double wordLufs = SegmentLoudness(pcm, size_t(1.1 * 22050), size_t(1.7 * 22050));
+    EXPECT_NEAR(wordLufs, -24, 0.1);
+    EXPECT_LT(SegmentLoudness(pcm, 0, size_t(0.85 * 22050)), wordLufs - 1);
+    EXPECT_LE(PeakOf(pcm), 0.35f + 1e-6f);
+    Pcm again;
+    EXPECT_FALSE(RenderEffect("lufs 3\n", {}, again, error));
+    EXPECT_EQ(error, "line 1: lufs out of range");
+}
+
+TEST(Song, LevelsTheLoopToItsLoudness) {
+    Pcm pcm;
+    std::string error;
+    ASSERT_TRUE(
+        RenderSong("song\nrate 22050\ntempo 120\npeak 0.5\nlufs -30\nbar F6 D7\nbar Gm7 C7\n", pcm, error))
+        << error;
+    EXPECT_NEAR(IntegratedLoudness(pcm), -30, 0.05);
+    EXPECT_LE(PeakOf(pcm), 0.5f + 1e-6f);
 }
 
 TEST(Song, LoopsOnAWholeSecondWithoutASeam) {

@@ -183,8 +183,10 @@ def main():
             with open(raw, "rb") as f:
                 pcm.frombytes(f.read())
             cut = int(at * 22050)
+            with wave.open(clips[word]) as w:
+                spoken = w.getnframes() * 22050 // w.getframerate()
             parts = {}
-            for name, part in (("fanfare", pcm[:cut]), ("word", pcm[cut:])):
+            for name, part in (("fanfare", pcm[:cut]), ("word", pcm[cut:cut + spoken])):
                 p = os.path.join(scratch, f"{effect}.{name}.wav")
                 with wave.open(p, "wb") as w:
                     w.setnchannels(1)
