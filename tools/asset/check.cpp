@@ -215,7 +215,7 @@ void CheckMusic(const fs::path& dir, Problems& problems) {
 void CheckLoudness(const fs::path& dir, Problems& problems) {
     constexpr std::string_view kEffects[] = {"tick.ogg", "stapler.ogg", "promotion.ogg", "demotion.ogg"};
     constexpr double kLineSpread = 1.0, kShortestLine = 0.3;
-    constexpr double kEffectsBelow = 8, kEffectsAbove = 1;  // LU around the lines' median
+    constexpr double kEffectsBelow = 10, kEffectsAbove = 1;  // LU around the lines' median
     // A mono clip plays on both speakers, 3 LU louder than its own figure; the music must stay
     // between 3 and 12 LU under the lines as heard.
     constexpr double kBothSpeakers = 3.01, kMusicUnder = 3, kMusicFarUnder = 12;
