@@ -1,11 +1,13 @@
-// The sound tools' signal work: resampling, the loudness limiter, effect and song recipes.
+// The sound tools' signal work: resampling, loudness and levelling, effect and song recipes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "tools/synth/dsp.h"
+#include "tools/synth/loudness.h"
 #include "tools/synth/recipe.h"
 
 namespace bonko::sound {
@@ -40,20 +42,62 @@ TEST(Resample, KeepsPitchAndLevel) {
     EXPECT_LT(RmsOf(high), 0.02);
 }
 
-TEST(Level, ReachesTheLoudnessUnderTheCeiling) {
-    Pcm quiet = Sine(22050, 300, 0.5, 0.05);
-    Level(quiet, 0.1f, 0.35f);
-    EXPECT_NEAR(RmsOf(quiet), 0.1, 0.005);
+Pcm Stereo(const Pcm& mono) {
+    Pcm out = mono;
+    out.channels = 2;
+    out.samples.clear();
+    for (float s : mono.samples)
+        out.samples.insert(out.samples.end(), {s, s});
+    return out;
+}
+
+// BS.1770's calibration: a 997 Hz sine at full scale in one channel is -3.01 LUFS.
+TEST(Loudness, FollowsTheCalibrationOfTheStandard) {
+    const Pcm half = Sine(22050, 997, 2.0, 0.5);
+    EXPECT_NEAR(IntegratedLoudness(half), -3.01 - 6.02, 0.05);
+    EXPECT_NEAR(IntegratedLoudness(Sine(44100, 997, 2.0, 0.05)), -3.01 - 26.02, 0.05);
+    // The same signal on both speakers is heard 3 LU louder.
+    EXPECT_NEAR(IntegratedLoudness(Stereo(half)), -6.02, 0.05);
+    // A tenth of a second counts as one 400 ms block of which three quarters are silent.
+    EXPECT_NEAR(IntegratedLoudness(Sine(22050, 997, 0.1, 0.5)), -9.03 - 6.02, 0.3);
+    Pcm silence = Sine(22050, 997, 1.0, 0);
+    EXPECT_LE(IntegratedLoudness(silence), kSilentLufs);
+    EXPECT_LE(IntegratedLoudness(Pcm{}), kSilentLufs);
+    // A segment is measured on its own: the loud second half of a clip, not the quiet first.
+    Pcm steps = Sine(22050, 997, 1.0, 0.01);
+    const Pcm loud = Sine(22050, 997, 1.0, 0.5);
+    steps.samples.insert(steps.samples.end(), loud.samples.begin(), loud.samples.end());
+    EXPECT_NEAR(SegmentLoudness(steps, 22050, 44100), -9.03, 0.1);
+    EXPECT_LE(SegmentLoudness(steps, 44100, 44100), kSilentLufs);
+}
+
+TEST(Loudness, LevellingReachesTheTargetUnderTheCeiling) {
+    Pcm quiet = Sine(22050, 300, 0.8, 0.01);
+    EXPECT_NEAR(LevelLoudness(quiet, -24, 0.35f), -24, 0.05);
+    EXPECT_NEAR(IntegratedLoudness(quiet), -24, 0.05);
     EXPECT_LE(PeakOf(quiet), 0.35f + 1e-6f);
 
-    // A peaky signal (sparse clicks four times the level of a tone): plain peak normalising would
-    // leave the tone at an RMS of about 0.055; the limiter holds the clicks and lifts the tone.
-    Pcm peaky = Sine(22050, 200, 0.5, 0.2);
+    // Sparse clicks four times the level of a tone: plain scaling would put the clicks over the
+    // ceiling; the limiter holds them and the tone still reaches the loudness.
+    Pcm peaky = Sine(22050, 200, 1.0, 0.02);
     for (size_t i = 0; i < peaky.samples.size(); i += 2000)
-        peaky.samples[i] = 0.9f;
-    Level(peaky, 0.3f, 0.35f);
-    EXPECT_LE(PeakOf(peaky), 0.35f + 1e-6f);
-    EXPECT_GT(RmsOf(peaky), 0.2f);
+        peaky.samples[i] = 0.08f;
+    EXPECT_NEAR(LevelLoudness(peaky, -20, 0.2f), -20, 0.05);
+    EXPECT_LE(PeakOf(peaky), 0.2f + 1e-6f);
+
+    // A square wave already at the ceiling cannot get louder: the best the ceiling allows, in a
+    // bounded number of rounds.
+    Pcm square = Sine(22050, 100, 1.0, 0.3);
+    for (float& s : square.samples)
+        s = s >= 0 ? 0.3f : -0.3f;
+    const double reached = LevelLoudness(square, -3, 0.3f);
+    EXPECT_LT(reached, -9);
+    EXPECT_NEAR(reached, IntegratedLoudness(square), 1e-9);
+    EXPECT_LE(PeakOf(square), 0.3f + 1e-6f);
+
+    Pcm silence = Sine(22050, 100, 1.0, 0);
+    EXPECT_LE(LevelLoudness(silence, -24, 0.35f), kSilentLufs);
+    EXPECT_EQ(PeakOf(silence), 0.0f);
 }
 
 TEST(Trim, CutsSilenceAroundTheSound) {
@@ -101,6 +145,42 @@ TEST(Effect, ErrorsNameTheLine) {
         EXPECT_FALSE(RenderEffect(c.recipe, {}, pcm, error)) << c.recipe;
         EXPECT_EQ(error, c.error) << c.recipe;
     }
+}
+
+// With `lufs` the synthesised music gets that loudness and a mixed-in word keeps its own: the word
+// of a fanfare stands where the recipe puts it, whatever the music's level was before.
+TEST(Effect, LevelsTheMusicAndKeepsTheWordsOwnLoudness) {
+    const std::string word = ::testing::TempDir() + "effect_word.wav";
+    Pcm spoken = Sine(22050, 180, 0.6, 0.05);
+    ASSERT_NEAR(LevelLoudness(spoken, -24, 0.35f), -24, 0.05);
+    ASSERT_TRUE(WriteWav(word, spoken));
+    const std::string recipe =
+        "rate 22050\nlength 1.8\npeak 0.35\nlufs -27\n"
+        "tone 0 0.8 pitch=G4 wave=saw lowpass=2600 gain=0.9\n"
+        "sample 1.1 0 name=word\n";
+    Pcm pcm, music;
+    std::string error;
+    ASSERT_TRUE(RenderEffect(recipe, {{"word", word}}, pcm, error)) << error;
+    ASSERT_TRUE(RenderEffect(recipe.substr(0, recipe.find("sample")), {}, music, error)) << error;
+    std::remove(word.c_str());
+    EXPECT_NEAR(IntegratedLoudness(music), -27, 0.05);
+    const double wordLufs = SegmentLoudness(pcm, size_t(1.1 * 22050), size_t(1.7 * 22050));
+    EXPECT_NEAR(wordLufs, -24, 0.1);
+    EXPECT_LT(SegmentLoudness(pcm, 0, size_t(0.85 * 22050)), wordLufs - 1);
+    EXPECT_LE(PeakOf(pcm), 0.35f + 1e-6f);
+    Pcm again;
+    EXPECT_FALSE(RenderEffect("lufs 3\n", {}, again, error));
+    EXPECT_EQ(error, "line 1: lufs out of range");
+}
+
+TEST(Song, LevelsTheLoopToItsLoudness) {
+    Pcm pcm;
+    std::string error;
+    ASSERT_TRUE(
+        RenderSong("song\nrate 22050\ntempo 120\npeak 0.5\nlufs -30\nbar F6 D7\nbar Gm7 C7\n", pcm, error))
+        << error;
+    EXPECT_NEAR(IntegratedLoudness(pcm), -30, 0.05);
+    EXPECT_LE(PeakOf(pcm), 0.5f + 1e-6f);
 }
 
 TEST(Song, LoopsOnAWholeSecondWithoutASeam) {

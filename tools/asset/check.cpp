@@ -1,9 +1,12 @@
 // bonko-asset check DIR: verifies a game directory with the game's own readers. Every member the
 // game asks for is present in the right archive and decodes, pictures lie within their size
 // bounds, no opaque pixel packs to its picture's key in any of the four formats, every clip is
-// mono 16-bit 22 050 Hz, and the music decodes and lasts long enough. One line per problem on
-// stdout; exit status 1 when there is any.
+// mono 16-bit 22 050 Hz, the music decodes and lasts long enough, and the loudness of the voices,
+// effects and music is as a player should hear it. One line per problem on stdout; exit status 1
+// when there is any.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +20,8 @@
 #include "graphics/surface.h"
 #include "platform/files.h"
 #include "tools/asset/command.h"
+#include "tools/synth/dsp.h"
+#include "tools/synth/loudness.h"
 
 namespace bonko::tool {
 namespace {
@@ -209,6 +214,83 @@ void CheckMusic(const fs::path& dir, Problems& problems) {
         problems.Add("%s lasts %.2f s, less than %d s", label.c_str(), seconds, kMinimumMusicSeconds);
 }
 
+// Loudness as a listener meets it (BS.1770): every spoken line within 1 LU of the lines' median and
+// long enough to be heard as a word, the effects near the lines, the music clearly under them, and
+// no clip over the peak ceiling. Clips that do not decode are skipped (CheckSounds reports them).
+void CheckLoudness(const fs::path& dir, Problems& problems) {
+    constexpr std::string_view kEffects[] = {"tick.ogg", "stapler.ogg", "promotion.ogg", "demotion.ogg"};
+    constexpr double kLineSpread = 1.0, kShortestLine = 0.3;
+    constexpr double kEffectsBelow = 10, kEffectsAbove = 1;  // LU around the lines' median
+    // A mono clip plays on both speakers, 3 LU louder than its own figure; the music must stay
+    // between 3 and 12 LU under the lines as heard.
+    constexpr double kBothSpeakers = 3.01, kMusicUnder = 3, kMusicFarUnder = 12;
+    constexpr double kCeiling = -9.1 + 1.0;  // dBFS: the voices' ceiling, plus what encoding adds
+    auto toPcm = [](const SoundClip& clip) {
+        sound::Pcm pcm;
+        pcm.rate = int(clip.format.samplesPerSec);
+        pcm.channels = clip.format.channels;
+        const auto* s = reinterpret_cast<const int16_t*>(clip.samples);
+        pcm.samples.resize(clip.length / 2);
+        for (size_t i = 0; i < pcm.samples.size(); ++i)
+            pcm.samples[i] = float(s[i]) / 32768.0f;
+        return pcm;
+    };
+    auto peakDb = [](const sound::Pcm& pcm) { return 20 * std::log10(std::max(sound::PeakOf(pcm), 1e-9f)); };
+    struct Measured {
+        std::string name;
+        double lufs, seconds;
+    };
+    std::vector<Measured> lines, effects;
+    ResourceArchive archive;
+    const std::string& scratch = platform::PrivateTempDirectory();
+    if (scratch.empty() || !archive.Open((dir / "Sounds.dat").string())) return;
+    for (const std::string& name : MemberNames(archive)) {
+        const std::string path = (fs::path(scratch) / ("loudness-" + name)).string();
+        SoundClip clip;
+        if (archive.ExtractToFile(path, archive.Find(name)) && DecodeOgg(clip, path) && clip.loaded &&
+            clip.length > 0) {
+            const sound::Pcm pcm = toPcm(clip);
+            const Measured m{name, sound::IntegratedLoudness(pcm), double(pcm.frames()) / pcm.rate};
+            const bool effect =
+                std::find(std::begin(kEffects), std::end(kEffects), name) != std::end(kEffects);
+            (effect ? effects : lines).push_back(m);
+            if (peakDb(pcm) > kCeiling)
+                problems.Add("Sounds.dat: %s peaks at %.1f dBFS, over the ceiling of %.1f", name.c_str(),
+                             peakDb(pcm), kCeiling);
+            if (!effect && m.seconds < kShortestLine)
+                problems.Add("Sounds.dat: %s lasts %.2f s, too short to be heard as a word (%.2f s at least)",
+                             name.c_str(), m.seconds, kShortestLine);
+        }
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+    archive.Close();
+    if (lines.empty()) return;
+    std::vector<double> levels;
+    for (const Measured& m : lines)
+        levels.push_back(m.lufs);
+    std::sort(levels.begin(), levels.end());
+    const double median = levels[levels.size() / 2];
+    for (const Measured& m : lines)
+        if (std::fabs(m.lufs - median) > kLineSpread)
+            problems.Add("Sounds.dat: %s is %.1f LUFS, %.1f LU from the voice lines' %.1f (at most %.0f)",
+                         m.name.c_str(), m.lufs, m.lufs - median, median, kLineSpread);
+    for (const Measured& m : effects)
+        if (m.lufs < median - kEffectsBelow || m.lufs > median + kEffectsAbove)
+            problems.Add(
+                "Sounds.dat: %s is %.1f LUFS; effects sit between %.0f and %+.0f LU of the voice lines' %.1f",
+                m.name.c_str(), m.lufs, -kEffectsBelow, kEffectsAbove, median);
+    SoundClip music;
+    if (!DecodeOgg(music, (dir / assets::kMusicPath).string()) || !music.loaded || music.length == 0) return;
+    const sound::Pcm pcm = toPcm(music);
+    const double lufs = sound::IntegratedLoudness(pcm), under = median + kBothSpeakers - lufs;
+    if (under < kMusicUnder || under > kMusicFarUnder)
+        problems.Add(
+            "%s is %.1f LUFS, %.1f LU under the voice lines as heard; it belongs %.0f to %.0f LU under",
+            std::string(assets::kMusicPath).c_str(), lufs, under, kMusicUnder, kMusicFarUnder);
+    if (peakDb(pcm) > -0.1) problems.Add("%s reaches full scale", std::string(assets::kMusicPath).c_str());
+}
+
 }  // namespace
 
 int RunCheck(std::span<char* const> args) {
@@ -218,6 +300,7 @@ int RunCheck(std::span<char* const> args) {
     CheckArt(dir, problems);
     CheckSounds(dir, problems);
     CheckMusic(dir, problems);
+    CheckLoudness(dir, problems);
     if (problems.count()) {
         std::fprintf(stderr, "check: %d problems in %s\n", problems.count(), dir.c_str());
         return 1;

@@ -107,14 +107,7 @@ float RmsOf(const Pcm& pcm) {
     return pcm.samples.empty() ? 0.0f : float(std::sqrt(sum / double(pcm.samples.size())));
 }
 
-void Level(Pcm& pcm, float rms, float ceiling) {
-    const float peak = PeakOf(pcm);
-    if (peak <= 0) return;
-    double sum = 0;
-    size_t voiced = 0;
-    for (float s : pcm.samples)
-        if (std::fabs(s) > 0.1f * peak) sum += double(s) * s, ++voiced;
-    const float gain = float(rms / std::sqrt(sum / double(voiced)));
+void Limit(Pcm& pcm, float gain, float ceiling) {
     // Gain per sample: the wanted gain, lowered wherever the peak within +-2 ms would pass the
     // ceiling; the reduction is released over 40 ms so that it does not flutter.
     const size_t n = pcm.samples.size(), look = size_t(0.002f * float(pcm.rate * pcm.channels));
@@ -132,7 +125,7 @@ void Level(Pcm& pcm, float rms, float ceiling) {
         pcm.samples[i] *= g;
     }
     // The release can overshoot by a hair; the ceiling is a promise.
-    NormalisePeak(pcm, std::min(PeakOf(pcm), ceiling));
+    if (PeakOf(pcm) > ceiling) NormalisePeak(pcm, ceiling);
 }
 
 void NormalisePeak(Pcm& pcm, float peak) {

@@ -21,9 +21,8 @@ void RemoveDc(Pcm& pcm);
 // Scales so that the largest absolute sample is exactly `peak` (silence stays silence).
 void NormalisePeak(Pcm& pcm, float peak);
 
-// Brings the loudness (RMS of the samples above a tenth of the peak, i.e. the voiced part) to
-// `rms`, with a look-ahead limiter that keeps every sample within `ceiling`.
-void Level(Pcm& pcm, float rms, float ceiling);
+// Multiplies by `gain`, with a look-ahead limiter that keeps every sample within `ceiling`.
+void Limit(Pcm& pcm, float gain, float ceiling);
 
 float PeakOf(const Pcm& pcm);
 float RmsOf(const Pcm& pcm);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/synth/dsp.h"
+#include "tools/synth/loudness.h"
 #include "tools/synth/recipe.h"
 #include "tools/synth/voices.h"
 
@@ -27,8 +28,8 @@ bool Pitch(const std::string& value, double& freq) {
 }  // namespace
 
 bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out, std::string& error) {
-    Track track;
-    double length = 1, peak = 0.4;
+    Track track, mixedIn;
+    double length = 1, peak = 0.4, lufs = 0;  // lufs 0: only the peak is set
     struct Event {
         std::string kind;
         double start = 0, duration = 0;
@@ -39,6 +40,14 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
     const bool read = ReadDirectives(
         text,
         [&](int number, const std::string& head, std::istringstream& words, std::string& why) {
+            if (head == "lufs") {
+                std::string v;
+                double d;
+                if (!(words >> v) || !Number(v, d) || d >= 0 || d < -60)
+                    return why = "lufs out of range", false;
+                lufs = d;
+                return true;
+            }
             if (head == "rate" || head == "length" || head == "peak") {
                 std::string v;
                 double d;
@@ -72,6 +81,8 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
         error);
     if (!read) return false;
     track.samples.assign(size_t(length * track.rate), 0.0f);
+    mixedIn.rate = track.rate;
+    mixedIn.samples = track.samples;
     for (const Event& e : events) {
         auto fail = [&](const std::string& why) {
             error = "line " + std::to_string(e.line) + ": " + why;
@@ -118,7 +129,7 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
             const double gain = num("gain", 1);
             const long first = long(std::lround(e.start * track.rate));
             for (size_t i = 0; i < pcm.samples.size(); ++i)
-                track.Add(first + long(i), float(pcm.samples[i] * gain));
+                mixedIn.Add(first + long(i), float(pcm.samples[i] * gain));
         } else {
             return fail("unknown event " + e.kind);
         }
@@ -127,7 +138,20 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
     out.channels = 1;
     out.samples = track.samples;
     RemoveDc(out);
-    NormalisePeak(out, float(peak));
+    auto addSamples = [&] {
+        for (size_t i = 0; i < out.samples.size(); ++i)
+            out.samples[i] += mixedIn.samples[i];
+    };
+    if (lufs == 0) {
+        addSamples();
+        NormalisePeak(out, float(peak));
+        return true;
+    }
+    // The synthesised part at its loudness; mixed-in files (voice clips, already levelled) keep
+    // theirs, so that a word stands where its recipe puts it against the music around it.
+    if (IntegratedLoudness(out) > kSilentLufs) LevelLoudness(out, lufs, float(peak));
+    addSamples();
+    Limit(out, 1, float(peak));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/synth/dsp.h"
+#include "tools/synth/loudness.h"
 #include "tools/synth/recipe.h"
 #include "tools/synth/voices.h"
 
@@ -55,8 +56,8 @@ struct Note {
 
 struct Chart {
     int rate = 44100;
-    double tempo = 120, swing = 0.64, peak = 0.5;
-    std::vector<Chord> halfBars;  // two per bar
+    double tempo = 120, swing = 0.64, peak = 0.5, lufs = 0;  // lufs 0: only the peak is set
+    std::vector<Chord> halfBars;                             // two per bar
     std::vector<Note> melody;
 };
 
@@ -71,6 +72,12 @@ bool ParseChart(const std::string& text, Chart& chart, std::string& error) {
         text,
         [&](int, const std::string& head, std::istringstream& words, std::string& why) {
             if (head == "song") return true;
+            if (head == "lufs") {
+                double v = 0;
+                if (!(words >> v) || v >= 0 || v < -60) return why = "lufs out of range", false;
+                chart.lufs = v;
+                return true;
+            }
             if (head == "rate" || head == "tempo" || head == "swing" || head == "peak") {
                 double v = 0;
                 if (!(words >> v) || v <= 0) return why = "bad value for " + head, false;
@@ -225,7 +232,10 @@ bool RenderSong(const std::string& text, Pcm& out, std::string& error) {
         out.samples[2 * i + 1] =
             mid + 0.45f * piano.samples[i] + 0.75f * cymbals.samples[i] + 0.8f * vibes.samples[i];
     }
-    NormalisePeak(out, float(chart.peak));
+    if (chart.lufs != 0)
+        LevelLoudness(out, chart.lufs, float(chart.peak));
+    else
+        NormalisePeak(out, float(chart.peak));
     return true;
 }
 
