@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rounds.h"
 #include "graphics/fast_ops.h"
 #include "graphics/plain_ops.h"
 #include "graphics/screen.h"
@@ -212,43 +213,6 @@ Exactness CompareWithFormula() {
     return e;
 }
 
-// Prints the median of each benchmark's repetitions and keeps every repetition's time. With the
-// repetitions interleaved, repetition k of every benchmark runs in round k, close in time to the
-// others of that round, so the machine's slow and fast phases fall on both sides of a comparison.
-class RoundsReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        std::vector<Run> medians;
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                auto& times = rounds[run.run_name.function_name];
-                if (times.size() <= size_t(run.repetition_index)) times.resize(run.repetition_index + 1, NAN);
-                times[run.repetition_index] = run.GetAdjustedRealTime();
-            } else if (run.aggregate_name == "median") {
-                medians.push_back(run);
-            }
-        }
-        ConsoleReporter::ReportRuns(medians);
-    }
-
-    // The median over the rounds of ours / peer, both timed in the same round.
-    double Ratio(const std::string& ours, const std::string& peer) const {
-        const auto a = rounds.find(ours), b = rounds.find(peer);
-        if (a == rounds.end() || b == rounds.end()) return NAN;
-        std::vector<double> ratios;
-        for (size_t k = 0; k < std::min(a->second.size(), b->second.size()); ++k)
-            if (std::isfinite(a->second[k]) && std::isfinite(b->second[k]) && b->second[k] > 0)
-                ratios.push_back(a->second[k] / b->second[k]);
-        if (ratios.empty()) return NAN;
-        std::sort(ratios.begin(), ratios.end());
-        const size_t n = ratios.size();
-        return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    }
-
-  private:
-    std::map<std::string, std::vector<double>> rounds;
-};
-
 constexpr int kRepetitions = 61;
 constexpr double kMinSeconds = 0.02;
 
@@ -271,12 +235,7 @@ int main(int argc, char** argv) {
     using namespace bonko;
     // Interleaving the repetitions of all benchmarks spreads the machine's noise evenly over
     // each pair being compared.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    bool interleaveGiven = false;
-    for (char* a : args)
-        interleaveGiven |= std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
-    if (!interleaveGiven) args.insert(args.begin() + 1, interleave.data());
+    std::vector<char*> args = bench::WithInterleaving(argc, argv);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
@@ -290,7 +249,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "graphics_bench: the SDL2 peers do not blit as set up: %s\n", SDL_GetError());
         return 1;
     }
-    RoundsReporter reporter;
+    bench::RoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

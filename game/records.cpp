@@ -29,6 +29,21 @@ std::string_view GameStateName(GameState state) {
     return index < kStateNames.size() ? kStateNames[index] : std::string_view{};
 }
 
+bool IsDayScreen(GameState state) {
+    switch (state) {
+        case GameState::DayIntro:
+        case GameState::Round:
+        case GameState::BonusRound:
+        case GameState::BonusIntro:
+        case GameState::TimeExpired:
+        case GameState::Fired:
+        case GameState::DayComplete:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::optional<GameState> GameStateFromName(std::string_view name) {
     for (size_t i = 0; i < kStateNames.size(); ++i)
         if (kStateNames[i] == name) return GameState(i);

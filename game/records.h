@@ -37,6 +37,13 @@ enum class GameState : int32_t {
 };
 inline constexpr int kGameStateCount = 17;
 
+// The screens drawn on the office picture: the intros, the rounds and their endings.
+bool IsDayScreen(GameState state);
+// The screens drawn incrementally, repainting only recorded rectangles from their background.
+inline bool IsDrawnIncrementally(GameState state) {
+    return state == GameState::MainMenu || IsDayScreen(state);
+}
+
 // "MainMenu", "DayIntro", ...; "State4" for the unused number.
 std::string_view GameStateName(GameState state);
 std::optional<GameState> GameStateFromName(std::string_view name);

@@ -32,21 +32,6 @@ void FillBlack(Surface& target) {
     FillRectClipped(target, 0, 0, target.width, target.height, 0, 0, 0);
 }
 
-bool IsDayScreen(GameState s) {
-    switch (s) {
-        case GameState::DayIntro:
-        case GameState::Round:
-        case GameState::BonusRound:
-        case GameState::BonusIntro:
-        case GameState::TimeExpired:
-        case GameState::Fired:
-        case GameState::DayComplete:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Rows of the credits picture; one that failed to load has none.
 int32_t PictureHeight(const Surface& picture) {
     return picture.HasPixels() ? picture.height : 0;
@@ -251,7 +236,7 @@ void Game::DrawFrameRate(Surface& target) {
         frameMillis = 0;
     }
     // Shown only where the screen repaints its recorded rectangles from a background.
-    if (state != GameState::MainMenu && !IsDayScreen(state)) return;
+    if (!IsDrawnIncrementally(state)) return;
     ScreenRect r = kNothing;
     digits.DrawNumber(&target, layout::kFrameRate.x, layout::kFrameRate.y, frameRate, &r);
     Record(r);

@@ -16,22 +16,6 @@ namespace {
 // full repaint does not reach shows up as a difference rather than as an accidental match.
 constexpr uint8_t kUnusedColour[3] = {255, 0, 254};
 
-bool DrawnIncrementally(GameState s) {
-    switch (s) {
-        case GameState::MainMenu:
-        case GameState::DayIntro:
-        case GameState::Round:
-        case GameState::BonusRound:
-        case GameState::BonusIntro:
-        case GameState::TimeExpired:
-        case GameState::Fired:
-        case GameState::DayComplete:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::vector<ScreenRect> Rects(RectList& list) {
     std::vector<ScreenRect> rects;
     for (auto* node = list.first(); node; node = list.next())
@@ -59,7 +43,7 @@ bool Inside(const Remainder& r, GameState state, int x, int y) {
 
 RedrawCheck CheckRedraw(Game& game, GameState before, const std::vector<Remainder>& remainders) {
     RedrawCheck result;
-    if (!DrawnIncrementally(game.state) || !DrawnIncrementally(before)) return result;
+    if (!IsDrawnIncrementally(game.state) || !IsDrawnIncrementally(before)) return result;
     result.checked = true;
     const std::string where = std::string(GameStateName(game.state)) + ": ";
     if (!BackBuffer.pixels || BackBuffer.width != kScreenWidth || BackBuffer.height != kScreenHeight) {
