@@ -206,14 +206,20 @@ void BM_Peer(benchmark::State& state) {
     Stop(pid);
 }
 
-void BM_GameRound(benchmark::State& state) {
-    pid_t pid = -1;
+// Starts the game and waits for its window; empty (the benchmark skipped) when it does not come.
+std::string StartedGame(benchmark::State& state, pid_t& pid) {
     const std::string window = StartGame(pid);
     if (window.empty()) {
         state.SkipWithError("the game did not start");
         Stop(pid);
-        return;
     }
+    return window;
+}
+
+void BM_GameRound(benchmark::State& state) {
+    pid_t pid = -1;
+    const std::string window = StartedGame(state, pid);
+    if (window.empty()) return;
     const auto& start = bonko::layout::kButtons[0];
     Click(window, start.x + start.right / 2, start.y + start.bottom / 2);
     Pause(1.0);
@@ -225,23 +231,15 @@ void BM_GameRound(benchmark::State& state) {
 
 void BM_GameMenu(benchmark::State& state) {
     pid_t pid = -1;
-    if (StartGame(pid).empty()) {
-        state.SkipWithError("the game did not start");
-        Stop(pid);
-        return;
-    }
+    if (StartedGame(state, pid).empty()) return;
     Measure(state, pid, "menu");
     Stop(pid);
 }
 
 void BM_GameUnfocused(benchmark::State& state) {
     pid_t pid = -1;
-    const std::string window = StartGame(pid);
-    if (window.empty()) {
-        state.SkipWithError("the game did not start");
-        Stop(pid);
-        return;
-    }
+    const std::string window = StartedGame(state, pid);
+    if (window.empty()) return;
     // The focus goes to the root window, as when another program is chosen.
     X("xdotool windowfocus --sync " + window);
     Pause(0.3);

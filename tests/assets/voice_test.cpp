@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/scratch.h"
 #include "tools/synth/dsp.h"
 #include "tools/synth/loudness.h"
 #include "tools/synth/voices.h"
@@ -69,11 +70,6 @@ TEST(Pitch, NoiseSilenceAndWrongInputAreNotVoiced) {
     EXPECT_EQ(SummarisePitch({}).voicedFrames, 0);
 }
 
-int Shell(const std::string& command) {
-    const int status = std::system((command + " 2>/dev/null").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // What a synthesiser hands over: 16 kHz stereo, quiet, with silence before and after the words.
 TEST(VoiceTool, MakesAGameClipAtTheVoicesLoudness) {
     const std::string dir = ::testing::TempDir(), raw = dir + "voice_raw.wav", out = dir + "voice_out.wav";
@@ -88,7 +84,7 @@ TEST(VoiceTool, MakesAGameClipAtTheVoicesLoudness) {
     ASSERT_TRUE(WriteWav(raw, speech));
     const std::string tool = BONKO_BINARY_DIR "/tools/bonko-voice ";
 
-    ASSERT_EQ(Shell(tool + raw + " " + out), 0);
+    ASSERT_EQ(test::RunCapturing(tool + raw + " " + out), 0);
     Pcm clip;
     std::string error;
     ASSERT_TRUE(ReadWav(out, clip, error)) << error;
@@ -99,7 +95,7 @@ TEST(VoiceTool, MakesAGameClipAtTheVoicesLoudness) {
     EXPECT_LE(PeakOf(clip), 0.35f + 1.0f / 32768);
 
     // Four semitones down like tape: lower and longer.
-    ASSERT_EQ(Shell(tool + raw + " " + out + " --pitch -4 --lufs -30 --peak 0.2"), 0);
+    ASSERT_EQ(test::RunCapturing(tool + raw + " " + out + " --pitch -4 --lufs -30 --peak 0.2"), 0);
     ASSERT_TRUE(ReadWav(out, clip, error)) << error;
     EXPECT_NEAR(SummarisePitch(TrackPitch(clip)).median, 100 * std::pow(2, -4 / 12.0), 3);
     EXPECT_NEAR(double(clip.frames()) / clip.rate, 0.5 * std::pow(2, 4 / 12.0) + 0.04, 0.03);
@@ -108,11 +104,11 @@ TEST(VoiceTool, MakesAGameClipAtTheVoicesLoudness) {
 
     for (const char* bad :
          {" --lufs 3", " --lufs loud", " --pitch 13", " --peak 0", " --volume 2", " --lufs"})
-        EXPECT_EQ(Shell(tool + raw + " " + out + bad), 2) << bad;
+        EXPECT_EQ(test::RunCapturing(tool + raw + " " + out + bad), 2) << bad;
     speech.samples.assign(speech.samples.size(), 0.0f);
     ASSERT_TRUE(WriteWav(raw, speech));
-    EXPECT_EQ(Shell(tool + raw + " " + out), 1) << "silence is refused";
-    EXPECT_EQ(Shell(tool + dir + "no_such.wav " + out), 1);
+    EXPECT_EQ(test::RunCapturing(tool + raw + " " + out), 1) << "silence is refused";
+    EXPECT_EQ(test::RunCapturing(tool + dir + "no_such.wav " + out), 1);
     std::remove(raw.c_str());
     std::remove(out.c_str());
 }

@@ -3,6 +3,7 @@
 
 #include <ftw.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,6 +55,19 @@ inline std::string ReadFile(const std::string& path) {
 inline int Run(const std::string& command) {
     const int status = std::system(command.c_str());
     return status == -1 ? -1 : WEXITSTATUS(status);
+}
+
+// Runs `command` with its error output discarded and, when asked, its standard output kept in
+// `output`; its exit status, or -1 when it did not exit.
+inline int RunCapturing(const std::string& command, std::string* output = nullptr) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        if (output) output->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs a shell command and returns what it printed on stdout.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch.h"
 #include "tools/artconv/bmp_writer.h"
 #include "tools/synth/wav.h"
 
@@ -18,17 +19,6 @@ namespace fs = std::filesystem;
 using bonko::Rgb;
 
 const std::string kTools = BONKO_BINARY_DIR "/tools/";
-
-int Shell(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        if (output) output->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 void WriteBmp(const fs::path& path, int width, int height, const std::vector<std::pair<int, Rgb>>& pixels) {
     bonko::art::RgbImage image;
@@ -50,7 +40,7 @@ void WriteOgg(const fs::path& path, int rate, int channels, double seconds) {
         pcm.samples.push_back(float(0.3 * std::sin(i * 0.05)));
     const fs::path wav = path.string() + ".wav";
     ASSERT_TRUE(bonko::sound::WriteWav(wav.string(), pcm));
-    ASSERT_EQ(Shell("oggenc -Q --serial 7 -o " + path.string() + " " + wav.string()), 0);
+    ASSERT_EQ(bonko::test::RunCapturing("oggenc -Q --serial 7 -o " + path.string() + " " + wav.string()), 0);
 }
 
 TEST(AssetCheck, ReportsEveryProblemOfADamagedGameDirectory) {
@@ -74,15 +64,16 @@ TEST(AssetCheck, ReportsEveryProblemOfADamagedGameDirectory) {
     WriteOgg(dir / "hi.ogg", 44100, 2, 0.2);
     WriteOgg(dir / "Music" / "Jazz.ogg", 22050, 1, 5.0);
     const std::string d = dir.string() + "/";
-    ASSERT_EQ(Shell(kTools + "bonko-pack " + d + "Art.dat boss_gs.bmp=" + d + "boss.bmp numbers.bmp=" + d +
-                    "numbers.bmp stray.bmp=" + d + "stray.bmp 12.bmp=" + d + "face.bmp"),
+    ASSERT_EQ(bonko::test::RunCapturing(kTools + "bonko-pack " + d + "Art.dat boss_gs.bmp=" + d +
+                                        "boss.bmp numbers.bmp=" + d + "numbers.bmp stray.bmp=" + d +
+                                        "stray.bmp 12.bmp=" + d + "face.bmp"),
               0);
-    ASSERT_EQ(
-        Shell(kTools + "bonko-pack " + d + "Sounds.dat tick.ogg=" + d + "tick.txt hi.ogg=" + d + "hi.ogg"),
-        0);
+    ASSERT_EQ(bonko::test::RunCapturing(kTools + "bonko-pack " + d + "Sounds.dat tick.ogg=" + d +
+                                        "tick.txt hi.ogg=" + d + "hi.ogg"),
+              0);
 
     std::string output;
-    EXPECT_EQ(Shell(kTools + "bonko-asset check " + dir.string(), &output), 1);
+    EXPECT_EQ(bonko::test::RunCapturing(kTools + "bonko-asset check " + dir.string(), &output), 1);
     const char* expected[] = {
         "Art.dat: stray.bmp is not a member the game reads",
         "Art.dat: menu.bmp is missing",
@@ -104,7 +95,7 @@ TEST(AssetCheck, ReportsEveryProblemOfADamagedGameDirectory) {
     if (::testing::Test::HasFailure()) std::printf("%s", output.c_str());
     fs::remove_all(dir / "Art.dat");
     output.clear();
-    EXPECT_EQ(Shell(kTools + "bonko-asset check " + dir.string(), &output), 1);
+    EXPECT_EQ(bonko::test::RunCapturing(kTools + "bonko-asset check " + dir.string(), &output), 1);
     EXPECT_NE(output.find("Art.dat: cannot be opened as an archive\n"), std::string::npos);
     fs::remove_all(dir);
 }

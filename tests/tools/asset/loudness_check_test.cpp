@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scratch.h"
 #include "tools/synth/loudness.h"
 #include "tools/synth/wav.h"
 
@@ -16,17 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using bonko::sound::Pcm;
-
-int Shell(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        if (output) output->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // An Ogg clip of a voice-like buzz at `lufs` (levelled before encoding, so within a few tenths).
 void WriteClip(const fs::path& path, int rate, int channels, double seconds, double lufs) {
@@ -43,7 +33,7 @@ void WriteClip(const fs::path& path, int rate, int channels, double seconds, dou
     bonko::sound::LevelLoudness(pcm, lufs, 0.99f);
     const fs::path wav = path.string() + ".wav";
     ASSERT_TRUE(bonko::sound::WriteWav(wav.string(), pcm));
-    ASSERT_EQ(Shell("oggenc -Q --serial 7 -o " + path.string() + " " + wav.string()), 0);
+    ASSERT_EQ(bonko::test::RunCapturing("oggenc -Q --serial 7 -o " + path.string() + " " + wav.string()), 0);
     fs::remove(wav);
 }
 
@@ -63,10 +53,10 @@ TEST(AssetCheck, HoldsVoicesEffectsAndMusicToTheirLoudness) {
     std::string members;
     for (const char* m : {"ouch1", "ouch2", "yeah", "hi", "hehem", "tick", "stapler"})
         members += std::string(" ") + m + ".ogg=" + d + m + ".ogg";
-    ASSERT_EQ(Shell(tools + "bonko-pack " + d + "Sounds.dat --store" + members), 0);
+    ASSERT_EQ(bonko::test::RunCapturing(tools + "bonko-pack " + d + "Sounds.dat --store" + members), 0);
 
     std::string output;
-    EXPECT_EQ(Shell(tools + "bonko-asset check " + dir.string(), &output), 1);
+    EXPECT_EQ(bonko::test::RunCapturing(tools + "bonko-asset check " + dir.string(), &output), 1);
     const char* expected[] = {
         "Sounds.dat: hi.ogg is -28.",    "Sounds.dat: hehem.ogg lasts 0.2", "Sounds.dat: tick.ogg is -12.",
         "Sounds.dat: tick.ogg peaks at", "Music/Jazz.ogg is -20.",

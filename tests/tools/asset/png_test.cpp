@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "tools/asset/png.h"
 
 namespace bonko::tool {
@@ -44,11 +45,6 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     ASSERT_EQ(std::fclose(f), 0);
-}
-
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A PNG put together by hand: the signature and the given chunks, each with its length and CRC.
@@ -110,7 +106,7 @@ class PngTest : public testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
-    void TearDown() override { Shell("rm -rf '" + dir_ + "'"); }
+    void TearDown() override { test::Run("rm -rf '" + dir_ + "'"); }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     std::string dir_;
 };
@@ -154,7 +150,7 @@ std::vector<int> RowFilters(const Bytes& file, int width, int height) {
 // ImageMagick picks a filter for each row (its adaptive choice); its file must decode to the pixels
 // it was given.
 TEST_F(PngTest, ImageMagickFilesReadAsTheirPixels) {
-    if (Shell("command -v convert >/dev/null 2>&1") != 0)
+    if (test::Run("command -v convert >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     constexpr int w = 37, h = 23;
     Bytes rgb = RandomPixels(w, h, 7);
@@ -168,8 +164,8 @@ TEST_F(PngTest, ImageMagickFilesReadAsTheirPixels) {
     ppm.insert(ppm.end(), rgb.begin(), rgb.end());
     WriteFile(Path("in.ppm"), ppm);
     const std::string out = Path("adaptive.png");
-    ASSERT_EQ(Shell("convert '" + Path("in.ppm") +
-                    "' -quality 95 -define png:color-type=2 -define png:bit-depth=8 '" + out + "'"),
+    ASSERT_EQ(test::Run("convert '" + Path("in.ppm") +
+                        "' -quality 95 -define png:color-type=2 -define png:bit-depth=8 '" + out + "'"),
               0);
     const std::vector<int> filters = RowFilters(ReadFile(out), w, h);
     EXPECT_GE(std::set<int>(filters.begin(), filters.end()).size(), 3u) << "too few filters to tell anything";
