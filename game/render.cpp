@@ -2,11 +2,13 @@
 // the rectangle it covered, and the next frame first repaints exactly those rectangles from the
 // screen's background. The loading, instructions and credits screens draw on black instead.
 #include <cstdio>
+#include <iterator>
 
 #include "game/game.h"
 #include "game/layout.h"
 #include "game/tuning.h"
 #include "graphics/presenter.h"
+#include "graphics/rect_union.h"
 #include "graphics/screen.h"
 
 namespace bonko {
@@ -44,10 +46,19 @@ void Game::Record(const ScreenRect& rect) {
 }
 
 void Game::RestoreFrom(const Surface& background, Surface& target) {
+    // Repainted as one region per batch: a frame's rectangles are many, small and overlapping
+    // (row neighbours, the clock under the back row), and copied one by one they would spend more
+    // on starting rows, and on pixels copied twice, than on the pixels themselves.
+    ScreenRect batch[64];
+    size_t n = 0;
     for (auto* node = dirtyRects.first(); node; node = dirtyRects.next()) {
-        const ScreenRect& r = node->rect;
-        CopyOpaque(background, target, r.left, r.top, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        batch[n++] = node->rect;
+        if (n == std::size(batch)) {
+            CopyRectUnion(background, target, batch, n);
+            n = 0;
+        }
     }
+    CopyRectUnion(background, target, batch, n);
     dirtyRects.clear();
 }
 

@@ -2,7 +2,6 @@
 #include "graphics/sprite.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace bonko {
 namespace {
@@ -86,11 +85,16 @@ DigitStrip::DigitStrip() {
 void DigitStrip::DrawNumber(Surface* destination, int16_t x, int16_t y, int32_t value,
                             ScreenRect* rect) const {
     if (!image || value < 0 || value > kMaxValue) return;
-    char text[12];
-    std::snprintf(text, sizeof text, "%d", int(value));
+    // The decimal digits, the last first (drawn from the other end); at most seven in range.
+    int8_t digitsOf[8];
+    int n = 0;
+    for (int32_t v = value;; v /= 10) {
+        digitsOf[n++] = int8_t(v % 10);
+        if (v < 10) break;
+    }
     int16_t pen = x;
-    for (const char* c = text; *c; ++c) {
-        const Glyph& g = glyphs[*c - '0'];
+    while (n > 0) {
+        const Glyph& g = glyphs[digitsOf[--n]];
         BlitKeyed(*image, destination, pen, y, g.x, g.y, g.width, glyphHeight);
         pen = Add16(pen, g.width + 1);  // skipped glyphs advance the pen too
     }

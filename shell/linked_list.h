@@ -39,6 +39,13 @@ class LinkedList {
     bool empty() const { return head_ == nullptr; }
 
   protected:
+    // Empties the list without freeing its nodes, which stay chained by `next` from the one
+    // returned (null when empty); the caller owns them.
+    Node* release() {
+        Node* chain = head_;
+        head_ = tail_ = cursor_ = nullptr;
+        return chain;
+    }
     void linkAfterTail(Node* node) {
         node->next = nullptr;
         node->prev = tail_;

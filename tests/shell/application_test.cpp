@@ -26,6 +26,30 @@ TEST(RectList, PushFrontIteratesNewestFirstAndCursorStaysEmptyAtTheEnd) {
     EXPECT_EQ(list.first(), nullptr);
 }
 
+TEST(RectList, EntriesAfterAClearReuseItsNodesAndLinkAfresh) {
+    RectList list;
+    const ScreenRect r1{1, 2, 3, 4}, r2{5, 6, 7, 8}, r3{9, 10, 11, 12};
+    list.pushFront(r1);
+    list.pushFront(r2);
+    const RectNode* nodes[] = {list.head(), list.tail()};
+    list.clear();
+    ASSERT_TRUE(list.pushFront(r3));
+    ASSERT_TRUE(list.pushFront(r1));
+    ASSERT_TRUE(list.pushFront(r2));  // one more than was kept: a new node
+    std::vector<ScreenRect> seen;
+    for (auto* n = list.first(); n; n = list.next())
+        seen.push_back(n->rect);
+    EXPECT_EQ(seen, (std::vector<ScreenRect>{r2, r1, r3}));
+    EXPECT_EQ(list.tail()->rect, r3);
+    EXPECT_EQ(list.tail()->next, nullptr);
+    EXPECT_EQ(list.head()->prev, nullptr);
+    EXPECT_EQ(list.head()->next->next, list.tail());
+    EXPECT_EQ(list.tail()->prev->prev, list.head());
+    const RectNode* second = list.head()->next;
+    EXPECT_TRUE((list.tail() == nodes[0] && second == nodes[1]) ||
+                (list.tail() == nodes[1] && second == nodes[0]));
+}
+
 TEST(EventList, AppendKeepsOrderAndRemoveRelinksHeadAndTail) {
     EventList list;
     for (uint32_t code : {1u, 2u, 4u})
