@@ -7,10 +7,24 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "graphics/surface.h"
 
 namespace bonko::plain {
+
+// [lowest, highest) byte address of `rows` rows of `rowBytes` bytes from `first`, `stride` apart
+// (a negative stride runs upwards). rows is positive.
+inline std::pair<uintptr_t, uintptr_t> RowsSpan(const uint8_t* first, ptrdiff_t stride, int32_t rows,
+                                                size_t rowBytes) {
+    const uintptr_t a = uintptr_t(first), b = a + uintptr_t((rows - 1) * stride);
+    return {std::min(a, b), std::max(a, b) + rowBytes};
+}
+
+// True when some byte of the one set of rows lies among the other's.
+inline bool Overlap(std::pair<uintptr_t, uintptr_t> a, std::pair<uintptr_t, uintptr_t> b) {
+    return a.first < b.second && b.first < a.second;
+}
 
 // Access to one pixel of a format: read its channels, write channels back, compare with the key.
 template <PixelFormat F>

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
+
+#include "graphics/plain_ops.h"
 
 namespace bonko {
 namespace {
@@ -116,15 +116,12 @@ class Sweep {
     Run runs_[kSweep];
 };
 
-// True when some byte of one surface's rows may lie among the other's.
 bool ShareMemory(const Surface& a, const Surface& b) {
-    auto span = [](const Surface& s) {
-        const uintptr_t first = uintptr_t(s.pixels);
-        const uintptr_t last = first + uintptr_t(ptrdiff_t(s.height - 1) * s.stride);
-        return std::pair{std::min(first, last), std::max(first, last) + uintptr_t(std::abs(s.stride))};
+    auto rows = [](const Surface& s) {
+        return plain::RowsSpan(s.pixels, s.stride, s.height,
+                               size_t(s.width) * size_t(BytesPerPixel(s.format)));
     };
-    const auto sa = span(a), sb = span(b);
-    return sa.first < sb.second && sb.first < sa.second;
+    return plain::Overlap(rows(a), rows(b));
 }
 
 }  // namespace

@@ -133,19 +133,13 @@ struct Rows16 {
     uint8_t* DstRow(int32_t i) const { return dst + i * dstStride; }
 };
 
-// [lowest, highest) byte address of a rectangle's rows.
-std::pair<uintptr_t, uintptr_t> Span(const uint8_t* first, ptrdiff_t stride, int32_t h, int32_t w) {
-    const uintptr_t a = uintptr_t(first), b = a + uintptr_t((h - 1) * stride);
-    return {std::min(a, b), std::max(a, b) + uintptr_t(w) * 2};
-}
-
 // w and h are positive.
 Rows16 RowsOf(const Surface& src, Surface& dst, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
               int32_t h) {
     Rows16 r{PixelAt(src, sx, sy, 2), PixelAt(dst, dx, dy, 2), src.stride, dst.stride, w, h, false};
     MergeRows(r.w, r.h, {src.stride, dst.stride});
-    const auto s = Span(r.src, r.srcStride, r.h, r.w), d = Span(r.dst, r.dstStride, r.h, r.w);
-    r.shareMemory = s.first < d.second && d.first < s.second;
+    r.shareMemory = plain::Overlap(plain::RowsSpan(r.src, r.srcStride, r.h, size_t(r.w) * 2),
+                                   plain::RowsSpan(r.dst, r.dstStride, r.h, size_t(r.w) * 2));
     return r;
 }
 
