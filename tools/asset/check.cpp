@@ -20,6 +20,7 @@
 #include "graphics/surface.h"
 #include "platform/files.h"
 #include "tools/asset/command.h"
+#include "tools/synth/clip_pcm.h"
 #include "tools/synth/dsp.h"
 #include "tools/synth/loudness.h"
 
@@ -225,16 +226,6 @@ void CheckLoudness(const fs::path& dir, Problems& problems) {
     // between 3 and 12 LU under the lines as heard.
     constexpr double kBothSpeakers = 3.01, kMusicUnder = 3, kMusicFarUnder = 12;
     constexpr double kCeiling = -9.1 + 1.0;  // dBFS: the voices' ceiling, plus what encoding adds
-    auto toPcm = [](const SoundClip& clip) {
-        sound::Pcm pcm;
-        pcm.rate = int(clip.format.samplesPerSec);
-        pcm.channels = clip.format.channels;
-        const auto* s = reinterpret_cast<const int16_t*>(clip.samples);
-        pcm.samples.resize(clip.length / 2);
-        for (size_t i = 0; i < pcm.samples.size(); ++i)
-            pcm.samples[i] = float(s[i]) / 32768.0f;
-        return pcm;
-    };
     auto peakDb = [](const sound::Pcm& pcm) { return 20 * std::log10(std::max(sound::PeakOf(pcm), 1e-9f)); };
     struct Measured {
         std::string name;
@@ -249,7 +240,7 @@ void CheckLoudness(const fs::path& dir, Problems& problems) {
         SoundClip clip;
         if (archive.ExtractToFile(path, archive.Find(name)) && DecodeOgg(clip, path) && clip.loaded &&
             clip.length > 0) {
-            const sound::Pcm pcm = toPcm(clip);
+            const sound::Pcm pcm = sound::PcmOf(clip);
             const Measured m{name, sound::IntegratedLoudness(pcm), double(pcm.frames()) / pcm.rate};
             const bool effect =
                 std::find(std::begin(kEffects), std::end(kEffects), name) != std::end(kEffects);
@@ -282,7 +273,7 @@ void CheckLoudness(const fs::path& dir, Problems& problems) {
                 m.name.c_str(), m.lufs, -kEffectsBelow, kEffectsAbove, median);
     SoundClip music;
     if (!DecodeOgg(music, (dir / assets::kMusicPath).string()) || !music.loaded || music.length == 0) return;
-    const sound::Pcm pcm = toPcm(music);
+    const sound::Pcm pcm = sound::PcmOf(music);
     const double lufs = sound::IntegratedLoudness(pcm), under = median + kBothSpeakers - lufs;
     if (under < kMusicUnder || under > kMusicFarUnder)
         problems.Add(

@@ -8,6 +8,7 @@
 
 #include "audio/ogg.h"
 #include "platform/headless/headless.h"
+#include "tools/synth/clip_pcm.h"
 #include "tools/synth/dsp.h"
 #include "tools/synth/loudness.h"
 #include "tools/voice/pitch.h"
@@ -24,12 +25,7 @@ bool Read(const std::string& path, Pcm& pcm, std::string& error) {
         error = path + " does not decode as Ogg Vorbis";
         return false;
     }
-    pcm.rate = int(clip.format.samplesPerSec);
-    pcm.channels = clip.format.channels;
-    const auto* s = reinterpret_cast<const int16_t*>(clip.samples);
-    pcm.samples.resize(clip.length / 2);
-    for (size_t i = 0; i < pcm.samples.size(); ++i)
-        pcm.samples[i] = float(s[i]) / 32768.0f;
+    pcm = bonko::sound::PcmOf(clip);
     return true;
 }
 
