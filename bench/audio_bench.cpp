@@ -19,6 +19,7 @@
 #include "audio/ogg.h"
 #include "audio/voice_pool.h"
 #include "audio/wave_player.h"
+#include "bench/rounds.h"
 #include "bench/tremor_bare.h"
 #include "platform/sdl/sdl_audio.h"
 
@@ -247,9 +248,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     // Repetitions of ours and the peer's take turns, so that a change of load hits both alike.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
+    std::vector<char*> args = bonko::bench::WithInterleaving(argc, argv);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     MedianReporter reporter;

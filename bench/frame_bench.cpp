@@ -92,7 +92,7 @@ class TypicalRound {
         Frame(game);
     }
 
-    // What keeps the round typical, frame after frame: every fourth frame taps a character (never
+    // What keeps the round typical, frame after frame: every sixteenth frame taps a character (never
     // the CEO, whom a spawn may bring), the clock, the meter and the score are kept from ending
     // the day or outgrowing the digits, and a slot that emptied rises again at once.
     void Step() {

@@ -51,23 +51,15 @@ inline std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-// Runs a shell command; its exit status (-1 when it could not run).
-inline int Run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return status == -1 ? -1 : WEXITSTATUS(status);
+// The exit status of a command as system() or pclose() report it; -1 when it could not run or did
+// not exit (a crash must not read as success).
+inline int ExitStatus(int raw) {
+    return raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// Runs `command` with its error output discarded and, when asked, its standard output kept in
-// `output`; its exit status, or -1 when it did not exit.
-inline int RunCapturing(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        if (output) output->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a shell command; its exit status.
+inline int Run(const std::string& command) {
+    return ExitStatus(std::system(command.c_str()));
 }
 
 // Runs a shell command and returns what it printed on stdout.
@@ -79,11 +71,20 @@ inline std::string Capture(const std::string& command, int* status = nullptr) {
         while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
             out.append(buffer, n);
         const int rc = ::pclose(p);
-        if (status) *status = rc == -1 ? -1 : WEXITSTATUS(rc);
+        if (status) *status = ExitStatus(rc);
     } else if (status) {
         *status = -1;
     }
     return out;
+}
+
+// Runs `command` with its error output discarded and, when asked, its standard output kept in
+// `output`; its exit status.
+inline int RunCapturing(const std::string& command, std::string* output = nullptr) {
+    int status = -1;
+    const std::string out = Capture(command + " 2>/dev/null", &status);
+    if (output) output->append(out);
+    return status;
 }
 
 // Deterministic bytes that do not compress to nothing.

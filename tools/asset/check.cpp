@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,13 @@ bool Decode(const std::string& path, const std::string& label, SoundClip& clip, 
     return false;
 }
 
-void CheckSounds(const fs::path& dir, Problems& problems) {
+// A clip that decoded, as samples for the loudness check.
+struct Heard {
+    std::string name;
+    sound::Pcm pcm;
+};
+
+void CheckSounds(const fs::path& dir, Problems& problems, std::vector<Heard>& heard) {
     ResourceArchive archive;
     if (!archive.Open((dir / assets::kSoundArchive).string())) {
         problems.Add("Sounds.dat: cannot be opened as an archive");
@@ -186,7 +193,10 @@ void CheckSounds(const fs::path& dir, Problems& problems) {
                 problems.Add(
                     "Sounds.dat: %s is %u channels, %u Hz, %u bits; the voices play mono 16-bit 22050 Hz",
                     name.c_str(), unsigned(f.channels), unsigned(f.samplesPerSec), unsigned(f.bitsPerSample));
-            if (clip.length == 0) problems.Add("Sounds.dat: %s holds no sound", name.c_str());
+            if (clip.length == 0)
+                problems.Add("Sounds.dat: %s holds no sound", name.c_str());
+            else
+                heard.push_back({name, sound::PcmOf(clip)});
         }
         std::error_code ignored;
         fs::remove(path, ignored);
@@ -194,7 +204,8 @@ void CheckSounds(const fs::path& dir, Problems& problems) {
     archive.Close();
 }
 
-void CheckMusic(const fs::path& dir, Problems& problems) {
+// `heard` receives the music's samples when it decodes and is played.
+void CheckMusic(const fs::path& dir, Problems& problems, std::optional<sound::Pcm>& heard) {
     const fs::path path = dir / assets::kMusicPath;
     const std::string label(assets::kMusicPath);
     if (!fs::exists(path)) {
@@ -213,12 +224,15 @@ void CheckMusic(const fs::path& dir, Problems& problems) {
     const double seconds = double(clip.length) / (double(f.samplesPerSec) * f.channels * 2);
     if (seconds < kMinimumMusicSeconds)
         problems.Add("%s lasts %.2f s, less than %d s", label.c_str(), seconds, kMinimumMusicSeconds);
+    if (clip.length > 0) heard = sound::PcmOf(clip);
 }
 
 // Loudness as a listener meets it (BS.1770): every spoken line within 1 LU of the lines' median and
 // long enough to be heard as a word, the effects near the lines, the music clearly under them, and
-// no clip over the peak ceiling. Clips that do not decode are skipped (CheckSounds reports them).
-void CheckLoudness(const fs::path& dir, Problems& problems) {
+// no clip over the peak ceiling. It takes the clips the checks above decoded; the others they
+// report already.
+void CheckLoudness(const std::vector<Heard>& clips, const std::optional<sound::Pcm>& music,
+                   Problems& problems) {
     constexpr std::string_view kEffects[] = {"tick.ogg", "stapler.ogg", "promotion.ogg", "demotion.ogg"};
     constexpr double kLineSpread = 1.0, kShortestLine = 0.3;
     constexpr double kEffectsBelow = 10, kEffectsAbove = 1;  // LU around the lines' median
@@ -232,30 +246,19 @@ void CheckLoudness(const fs::path& dir, Problems& problems) {
         double lufs, seconds;
     };
     std::vector<Measured> lines, effects;
-    ResourceArchive archive;
-    const std::string& scratch = platform::PrivateTempDirectory();
-    if (scratch.empty() || !archive.Open((dir / "Sounds.dat").string())) return;
-    for (const std::string& name : MemberNames(archive)) {
-        const std::string path = (fs::path(scratch) / ("loudness-" + name)).string();
-        SoundClip clip;
-        if (archive.ExtractToFile(path, archive.Find(name)) && DecodeOgg(clip, path) && clip.loaded &&
-            clip.length > 0) {
-            const sound::Pcm pcm = sound::PcmOf(clip);
-            const Measured m{name, sound::IntegratedLoudness(pcm), double(pcm.frames()) / pcm.rate};
-            const bool effect =
-                std::find(std::begin(kEffects), std::end(kEffects), name) != std::end(kEffects);
-            (effect ? effects : lines).push_back(m);
-            if (peakDb(pcm) > kCeiling)
-                problems.Add("Sounds.dat: %s peaks at %.1f dBFS, over the ceiling of %.1f", name.c_str(),
-                             peakDb(pcm), kCeiling);
-            if (!effect && m.seconds < kShortestLine)
-                problems.Add("Sounds.dat: %s lasts %.2f s, too short to be heard as a word (%.2f s at least)",
-                             name.c_str(), m.seconds, kShortestLine);
-        }
-        std::error_code ignored;
-        fs::remove(path, ignored);
+    for (const Heard& clip : clips) {
+        const Measured m{clip.name, sound::IntegratedLoudness(clip.pcm),
+                         double(clip.pcm.frames()) / clip.pcm.rate};
+        const bool effect =
+            std::find(std::begin(kEffects), std::end(kEffects), clip.name) != std::end(kEffects);
+        (effect ? effects : lines).push_back(m);
+        if (const double peak = peakDb(clip.pcm); peak > kCeiling)
+            problems.Add("Sounds.dat: %s peaks at %.1f dBFS, over the ceiling of %.1f", clip.name.c_str(),
+                         peak, kCeiling);
+        if (!effect && m.seconds < kShortestLine)
+            problems.Add("Sounds.dat: %s lasts %.2f s, too short to be heard as a word (%.2f s at least)",
+                         clip.name.c_str(), m.seconds, kShortestLine);
     }
-    archive.Close();
     if (lines.empty()) return;
     std::vector<double> levels;
     for (const Measured& m : lines)
@@ -271,15 +274,14 @@ void CheckLoudness(const fs::path& dir, Problems& problems) {
             problems.Add(
                 "Sounds.dat: %s is %.1f LUFS; effects sit between %.0f and %+.0f LU of the voice lines' %.1f",
                 m.name.c_str(), m.lufs, -kEffectsBelow, kEffectsAbove, median);
-    SoundClip music;
-    if (!DecodeOgg(music, (dir / assets::kMusicPath).string()) || !music.loaded || music.length == 0) return;
-    const sound::Pcm pcm = sound::PcmOf(music);
-    const double lufs = sound::IntegratedLoudness(pcm), under = median + kBothSpeakers - lufs;
+    if (!music) return;
+    const std::string label(assets::kMusicPath);
+    const double lufs = sound::IntegratedLoudness(*music), under = median + kBothSpeakers - lufs;
     if (under < kMusicUnder || under > kMusicFarUnder)
         problems.Add(
             "%s is %.1f LUFS, %.1f LU under the voice lines as heard; it belongs %.0f to %.0f LU under",
-            std::string(assets::kMusicPath).c_str(), lufs, under, kMusicUnder, kMusicFarUnder);
-    if (peakDb(pcm) > -0.1) problems.Add("%s reaches full scale", std::string(assets::kMusicPath).c_str());
+            label.c_str(), lufs, under, kMusicUnder, kMusicFarUnder);
+    if (peakDb(*music) > -0.1) problems.Add("%s reaches full scale", label.c_str());
 }
 
 }  // namespace
@@ -289,9 +291,11 @@ int RunCheck(std::span<char* const> args) {
     const fs::path dir = args[0];
     Problems problems;
     CheckArt(dir, problems);
-    CheckSounds(dir, problems);
-    CheckMusic(dir, problems);
-    CheckLoudness(dir, problems);
+    std::vector<Heard> clips;
+    std::optional<sound::Pcm> music;
+    CheckSounds(dir, problems, clips);
+    CheckMusic(dir, problems, music);
+    CheckLoudness(clips, music, problems);
     if (problems.count()) {
         std::fprintf(stderr, "check: %d problems in %s\n", problems.count(), dir.c_str());
         return 1;

@@ -23,7 +23,7 @@ enum class Op {
     Await,        // await KIND [LIMIT] [STEP]
     Print,        // print [PATH...]
     Expect,       // expect PATH VALUE
-    Shot,         // shot FILE
+    Shot,         // shot FILE [areas]
     Match,        // match FILE.png
     CheckRedraw,  // check-redraw
     Remainder,    // redraw-remainder STATE LEFT TOP RIGHT BOTTOM

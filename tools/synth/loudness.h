@@ -18,7 +18,7 @@ double IntegratedLoudness(const Pcm& pcm);
 // Loudness in LUFS of frames [first, last) alone, measured as above.
 double SegmentLoudness(const Pcm& pcm, size_t first, size_t last);
 
-// Brings the integrated loudness to `lufs` with the look-ahead limiter of Level() holding every
+// Brings the integrated loudness to `lufs` with the look-ahead limiter of Limit() holding every
 // sample within `ceiling`. Where the limiter has to work, the gain is raised again until the
 // loudness is met within 0.05 LU or the ceiling allows no more. Returns the loudness reached.
 double LevelLoudness(Pcm& pcm, double lufs, float ceiling);

@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -27,24 +26,6 @@ Bytes RandomPixels(int width, int height, uint32_t seed) {
     for (uint8_t& b : rgb)
         b = uint8_t(rng());
     return rgb;
-}
-
-Bytes ReadFile(const std::string& path) {
-    Bytes bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    ASSERT_EQ(std::fclose(f), 0);
 }
 
 // A PNG put together by hand: the signature and the given chunks, each with its length and CRC.
@@ -158,16 +139,14 @@ TEST_F(PngTest, ImageMagickFilesReadAsTheirPixels) {
         for (int x = 0; x < w / 2; ++x)
             for (int c = 0; c < 3; ++c)
                 rgb[(size_t(y) * w + size_t(x)) * 3 + size_t(c)] = uint8_t(x * 5 + y * 3 + c * 40);
-    Bytes ppm;
     const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    ppm.insert(ppm.end(), head.begin(), head.end());
-    ppm.insert(ppm.end(), rgb.begin(), rgb.end());
-    WriteFile(Path("in.ppm"), ppm);
+    ASSERT_TRUE(test::WriteFile(Path("in.ppm"), head + std::string(rgb.begin(), rgb.end())));
     const std::string out = Path("adaptive.png");
     ASSERT_EQ(test::Run("convert '" + Path("in.ppm") +
                         "' -quality 95 -define png:color-type=2 -define png:bit-depth=8 '" + out + "'"),
               0);
-    const std::vector<int> filters = RowFilters(ReadFile(out), w, h);
+    const std::string png = test::ReadFile(out);
+    const std::vector<int> filters = RowFilters(Bytes(png.begin(), png.end()), w, h);
     EXPECT_GE(std::set<int>(filters.begin(), filters.end()).size(), 3u) << "too few filters to tell anything";
     PngImage image;
     std::string error;
