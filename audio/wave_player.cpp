@@ -101,8 +101,14 @@ void WavePlayer::PlayWithFeeder() {
         return;
     }
     feederFinished.store(false);
+    feederStarted.store(false);
     playing.store(true);
     feederThread = platform::StartThread(&Feeder, this);
+    // Until the feeder has taken its first turn, a stop in the same frame would find one block
+    // queued or two depending on how the threads ran, and drain one second or two. Waiting for
+    // that turn (it queues block 1 at once) makes the stop's length the same every time.
+    while (feederThread && !feederStarted.load())
+        std::this_thread::yield();
     if (!feederThread) {
         // Block 0 plays out and Stop closes the stream; from now on the completion routine
         // keeps the music going.
@@ -148,9 +154,11 @@ void WavePlayer::Feeder(void* context) {
         }
         ++next;
         w.QueueBlock(next);
+        w.feederStarted.store(true);
         waitUntilDone(current);
         current = (current + 1) % count;
     }
+    w.feederStarted.store(true);
     if (ranOut) {
         waitUntilDone(count - 1);
         if (!w.stopRequest.load()) w.playing.store(false);

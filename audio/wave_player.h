@@ -40,6 +40,7 @@ class WavePlayer : public SoundClip {
     std::atomic<bool> loop{false};
     bool threadMode = false;
     std::atomic<bool> feederFinished{false};
+    std::atomic<bool> feederStarted{false};  // the feeder has queued its first block, or ran out
     std::shared_ptr<platform::Event> completionEvent;
     platform::ThreadHandle feederThread = nullptr;
     uint32_t storedVolume = kInitialVolume;
