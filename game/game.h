@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "audio/wave_player.h"
+#include "game/button.h"
 #include "game/character.h"
-#include "game/records.h"
+#include "game/game_clock.h"
+#include "game/process.h"
+#include "game/states.h"
 #include "graphics/sprite.h"
 #include "graphics/surface.h"
 #include "shell/application.h"

@@ -9,22 +9,20 @@
 #include "graphics/screen.h"
 #include "platform/headless/headless.h"
 #include "tests/graphics/pixels.h"
+#include "tests/support/fresh_process.h"
 
 namespace bonko {
 namespace {
 
 using platform::DisplayProperties;
 
-class Present : public ::testing::Test {
+class Present : public test::FreshProcessTest {
   protected:
-    void SetUp() override {
-        headless::Reset();
-        DisplayActive = true;
-        ViewOrigin = {0, 0};
-        Release(BackBuffer);
-    }
     // Every frame of every test stays inside the display.
-    void TearDown() override { EXPECT_EQ(headless::Counters().guardViolations, 0); }
+    void TearDown() override {
+        EXPECT_EQ(headless::Counters().guardViolations, 0);
+        FreshProcessTest::TearDown();
+    }
 
     // Opens a display like the window layer does and fills the back buffer with a pattern that
     // names each pixel's position.
