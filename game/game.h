@@ -51,6 +51,10 @@ class Game : public Application {
     void setState(GameState next);
     // The next frame repaints the whole screen.
     void MarkAllDirty();
+    // A menu or day screen drawn from scratch into `target`, as the frame after MarkAllDirty would
+    // draw it, with the rectangles that frame would record in `recorded`; the game itself is left
+    // as it is. False, with nothing drawn, on the screens not drawn incrementally.
+    bool RenderFromScratch(Surface& target, RectList& recorded) const;
 
     // Sets up day `n` (0 for a new game); 20 and beyond continue in overtime.
     void StartDay(int n);
@@ -123,14 +127,10 @@ class Game : public Application {
     void NewGame();
     FloatingSpriteImages PopupImages();
 
-    void RenderMainMenu(Surface& target);
-    void RenderDay(Surface& target);
     void RenderInstructions(Surface& target);
     void RenderCredits(Surface& target);
-    void RestoreFrom(const Surface& background, Surface& target);
+    // Counts the frame for the frame-rate display and draws it.
     void DrawFrameRate(Surface& target);
-    // Pushes `rect` when the drawing just done reported one.
-    void Record(const ScreenRect& rect);
 };
 
 }  // namespace bonko

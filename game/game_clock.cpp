@@ -24,7 +24,7 @@ GameClock::Step GameClock::Advance(int32_t ms) {
     return {true, quarter != oldQuarter};
 }
 
-ScreenRect GameClock::Draw(Surface* target) {
+ScreenRect GameClock::Draw(Surface* target) const {
     // A clock driven backwards (it never is) must still pick faces that exist.
     const size_t h = size_t(std::clamp<int>(hour, 0, kClockHours));
     const size_t q = size_t(std::clamp<int>(quarter, 0, kClockQuartersPerHour - 1));

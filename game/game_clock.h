@@ -26,7 +26,7 @@ struct GameClock {
 
     Step Advance(int32_t ms);
     // Hour face, then the minute hand over it; reports the minute hand's rectangle.
-    ScreenRect Draw(Surface* target);
+    ScreenRect Draw(Surface* target) const;
     // Back to 9 o'clock, running.
     void Reset();
 };
