@@ -9,24 +9,11 @@ namespace bonko {
 
 GameProcess gameProcess;
 
-namespace {
-
-template <size_t N>
-void Renew(std::array<Surface, N>& surfaces) {
-    for (Surface& s : surfaces) {
-        std::destroy_at(&s);
-        std::construct_at(&s);
-    }
-}
-
-}  // namespace
-
 void GameProcess::Reset() {
-    voicePool.CloseAll();
-    Renew(characterImages);
-    Renew(uiImages);
-    musicEnabled = true;
-    soundEnabled = true;
+    // Made again in place, so that nothing added later is forgotten; the voices close as they are
+    // destroyed.
+    std::destroy_at(this);
+    std::construct_at(this);
 }
 
 void PlaySound(assets::SoundSlot slot) {

@@ -15,15 +15,9 @@ namespace bonko {
 GraphicsProcess graphicsProcess;
 
 void GraphicsProcess::Reset() {
-    for (Surface* s : {&BackBuffer, &DisplaySurface}) {
-        std::destroy_at(s);
-        std::construct_at(s);
-    }
-    displayProperties = {};
-    ViewOrigin = {};
-    DisplayActive = true;
-    Presenter = PresentPortrait;
-    plan = {};
+    // Made again in place, so that nothing added later is forgotten.
+    std::destroy_at(this);
+    std::construct_at(this);
 }
 
 namespace {

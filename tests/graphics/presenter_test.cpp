@@ -155,7 +155,7 @@ TEST_F(Present, EveryRoutineStaysInsideDisplaysOfEverySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        headless::Reset();
+        test::FreshProcess();
         Open(c.display);
         ASSERT_EQ(Presenter, c.routine);
         const bool inverted = c.display.formatFlags & platform::kDisplayInverted;
@@ -300,7 +300,7 @@ TEST_F(Present, ShowsTheWindowAtTheOriginAndNoMoreOnALargerDisplay) {
          {headless::DefaultDisplay(), DisplayProperties{480, 640, 2, 960, 16, 0x0080},
           DisplayProperties{480, 640, -2, 960, 16, 0x0080}}) {
         SCOPED_TRACE(testing::Message() << display.width << " x " << display.height << " " << display.xPitch);
-        headless::Reset();
+        test::FreshProcess();
         Open(display);
         ASSERT_TRUE(ResizeBackBuffer(240, 700));
         Fill();
@@ -329,7 +329,7 @@ TEST(HeadlessDisplay, FrameHoldsExactlyWhatThePropertiesAddressAndGuardsCountStr
                           Case{{240, 320, -640, 2, 16, 0x488}, 320 * 240 * 2, 239 * 640}}) {
         SCOPED_TRACE(testing::Message() << c.display.width << " x " << c.display.height << " "
                                         << c.display.xPitch << ", " << c.display.yPitch);
-        headless::Reset();
+        test::FreshProcess();
         headless::ConfigureDisplay(c.display);
         EXPECT_EQ(headless::FrameBuffer().size(), c.bytes);
         EXPECT_EQ(headless::FrameOrigin(), c.origin);

@@ -107,10 +107,7 @@ class ShellTest : public FreshProcessTest {
   protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
-        FreshProcessTest::SetUp();
-        headless::SetMessageBoxEcho(false);
-        journal = {};
-        applicationSettings = BindTestGame;
+        Restart();
         ASSERT_TRUE(platform::MakeDirectory(tree_ / "game"));
         ASSERT_TRUE(WriteFile(tree_ / "game/bonko", ""));
         search_ = {tree_.path(), ""};
@@ -119,6 +116,15 @@ class ShellTest : public FreshProcessTest {
         FreshProcessTest::TearDown();
         headless::SetMessageBoxEcho(true);
         ::unsetenv("XDG_DATA_HOME");
+    }
+
+    // A fresh process as each test starts on, for the next case of a table: no game, no window,
+    // message boxes kept quiet, an empty journal, the test game's settings bound.
+    void Restart() {
+        FreshProcess();
+        headless::SetMessageBoxEcho(false);
+        journal = {};
+        applicationSettings = BindTestGame;
     }
 
     // The game object made and the window opened, as the entry sequence does it.
