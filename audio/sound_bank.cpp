@@ -5,12 +5,16 @@
 
 namespace bonko {
 
-std::array<std::unique_ptr<SoundClip>, kSoundBankSlots> soundBank;
+AudioProcess audioProcess;
+
+void AudioProcess::Reset() {
+    for (auto& slot : soundBank)
+        slot.reset();
+}
 
 void ReleaseSoundBank(VoicePool* pool) {
     if (pool) pool->WaitUntilQuiet();
-    for (auto& slot : soundBank)
-        slot.reset();
+    audioProcess.Reset();
 }
 
 }  // namespace bonko

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "game/records.h"
+#include "game/process.h"
+#include "game/states.h"
 #include "graphics/sprite.h"
 
 namespace bonko {

@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "audio/wave_player.h"
+#include "game/button.h"
 #include "game/character.h"
-#include "game/records.h"
+#include "game/game_clock.h"
+#include "game/process.h"
+#include "game/states.h"
 #include "graphics/sprite.h"
 #include "graphics/surface.h"
 #include "shell/application.h"
@@ -48,6 +51,10 @@ class Game : public Application {
     void setState(GameState next);
     // The next frame repaints the whole screen.
     void MarkAllDirty();
+    // A menu or day screen drawn from scratch into `target`, as the frame after MarkAllDirty would
+    // draw it, with the rectangles that frame would record in `recorded`; the game itself is left
+    // as it is. False, with nothing drawn, on the screens not drawn incrementally.
+    bool RenderFromScratch(Surface& target, RectList& recorded) const;
 
     // Sets up day `n` (0 for a new game); 20 and beyond continue in overtime.
     void StartDay(int n);
@@ -120,14 +127,10 @@ class Game : public Application {
     void NewGame();
     FloatingSpriteImages PopupImages();
 
-    void RenderMainMenu(Surface& target);
-    void RenderDay(Surface& target);
     void RenderInstructions(Surface& target);
     void RenderCredits(Surface& target);
-    void RestoreFrom(const Surface& background, Surface& target);
+    // Counts the frame for the frame-rate display and draws it.
     void DrawFrameRate(Surface& target);
-    // Pushes `rect` when the drawing just done reported one.
-    void Record(const ScreenRect& rect);
 };
 
 }  // namespace bonko

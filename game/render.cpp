@@ -3,6 +3,7 @@
 // screen's background. The loading, instructions and credits screens draw on black instead.
 #include <cstdio>
 #include <iterator>
+#include <type_traits>
 
 #include "game/game.h"
 #include "game/layout.h"
@@ -39,19 +40,19 @@ int32_t PictureHeight(const Surface& picture) {
     return picture.HasPixels() ? picture.height : 0;
 }
 
-}  // namespace
-
-void Game::Record(const ScreenRect& rect) {
-    if (rect != kNothing) dirtyRects.pushFront(rect);
+// Pushes `rect` when the drawing just done reported one.
+void Record(RectList& rects, const ScreenRect& rect) {
+    if (rect != kNothing) rects.pushFront(rect);
 }
 
-void Game::RestoreFrom(const Surface& background, Surface& target) {
+// Repaints the rectangles of `rects` from `background` and empties the list.
+void RestoreFrom(const Surface& background, Surface& target, RectList& rects) {
     // Repainted as one region per batch: a frame's rectangles are many, small and overlapping
     // (row neighbours, the clock under the back row), and copied one by one they would spend more
     // on starting rows, and on pixels copied twice, than on the pixels themselves.
     ScreenRect batch[64];
     size_t n = 0;
-    for (auto* node = dirtyRects.first(); node; node = dirtyRects.next()) {
+    for (auto* node = rects.first(); node; node = rects.next()) {
         batch[n++] = node->rect;
         if (n == std::size(batch)) {
             CopyRectUnion(background, target, batch, n);
@@ -59,13 +60,113 @@ void Game::RestoreFrom(const Surface& background, Surface& target) {
         }
     }
     CopyRectUnion(background, target, batch, n);
-    dirtyRects.clear();
+    rects.clear();
 }
+
+void DrawRecorded(const Sprite& sprite, Surface& target, RectList& rects) {
+    ScreenRect r = kNothing;
+    sprite.Draw(&target, &r);
+    Record(rects, r);
+}
+
+// What a drawing moves into place before it draws (a character's sprite, the small faces): the
+// game's own in its frame, a copy in a frame drawn from scratch beside it. The copy ends where the
+// game's own already is, since both are placed from the same state.
+template <class G, class T>
+decltype(auto) Placeable(T& item) {
+    if constexpr (std::is_const_v<G>)
+        return std::remove_const_t<T>(item);
+    else
+        return (item);
+}
+
+// The screens drawn incrementally repaint the rectangles in `rects` and draw over them; `rects`
+// comes out as the rectangles this frame records. `G` is Game for the game's own frame, and const
+// Game for the frame RenderFromScratch draws without changing the game.
+template <class G>
+void DrawMainMenu(G& game, Surface& target, RectList& rects) {
+    RestoreFrom(game.images[1], target, rects);
+    ScreenRect r = kNothing;
+    if (game.stateTimer > 6000)
+        game.uiSprites[19].Draw(&target, &r);
+    else if (game.stateTimer > 3000)
+        game.uiSprites[18].Draw(&target, &r);
+    Record(rects, r);
+    if (musicEnabled) DrawRecorded(game.uiSprites[1], target, rects);
+    if (soundEnabled) DrawRecorded(game.uiSprites[0], target, rects);
+}
+
+template <class G>
+void DrawDay(G& game, Surface& target, RectList& rects) {
+    RestoreFrom(game.images[0], target, rects);
+    auto draw = [&](const Sprite& sprite) { DrawRecorded(sprite, target, rects); };
+    if (game.state == GameState::DayIntro) {
+        draw(game.uiSprites[20]);
+        draw(game.daySprites[size_t(game.level % kDaysPerWeek)]);
+    } else if (game.state == GameState::BonusIntro) {
+        draw(game.uiSprites[21]);
+    }
+
+    // The clock is drawn at the same place every frame; its rectangle is recorded at once so that
+    // the face is always repainted, whichever characters show.
+    ScreenRect reported = game.clock.Draw(&target);
+    Record(rects, reported);
+    // Each slot records the rectangle reported last in this frame: its own when drawn.
+    for (auto& c : game.characters) {
+        Placeable<G>(c).Draw(&target, &reported);
+        Record(rects, reported);
+    }
+
+    if (game.state != GameState::BonusRound) {
+        const int16_t m = int16_t(layout::kMeterPixelsPerHit * float(game.meter));
+        const Surface& bar = game.images[4];
+        int32_t dx = layout::kMeter.x, dy = layout::kMeter.y, sx = 0, sy = 0;
+        int32_t w = layout::kMeterWidth - m, h = layout::kMeterHeight;
+        if (ClipBlit(bar, &target, dx, dy, sx, sy, w, h) && bar.ops && bar.ops->CopyKeyed)
+            bar.ops->CopyKeyed(bar, &target, dx, dy, sx, sy, w, h);
+        // Starts 5 columns right of the bar: the bar's first columns are the meter's rim, which
+        // the background repaint never needs to touch.
+        rects.pushFront({int16_t(layout::kMeter.x + 5), layout::kMeter.y,
+                         int16_t(layout::kMeter.x + 5 + layout::kMeterWidth - m),
+                         int16_t(layout::kMeter.y + layout::kMeterHeight)});
+    }
+    if (game.doubleTimer > 0) draw(game.superSprite);
+
+    ScreenRect r = kNothing;
+    game.digits.DrawNumber(&target, layout::kScore.x, layout::kScore.y, game.score, &r);
+    Record(rects, r);
+    r = kNothing;
+    game.digits.DrawNumber(&target, layout::kHighScore.x, layout::kHighScore.y, game.highScore, &r);
+    Record(rects, r);
+
+    if (game.state == GameState::Fired) draw(game.uiSprites[2]);
+    if (game.state == GameState::TimeExpired) draw(game.uiSprites[3]);
+    for (const FloatingSprite& p : game.popups)
+        draw(p);
+    if (!musicEnabled) draw(game.uiSprites[4]);
+    if (!soundEnabled) draw(game.uiSprites[5]);
+    auto&& face = Placeable<G>(game.uiSprites[22]);
+    for (int i = 0; i < game.promotions; ++i) {
+        face.x = int16_t(layout::kPromotionFaceStep * i);
+        face.y = 0;
+        draw(face);
+    }
+}
+
+// The shown frame rate, on the screens that repaint their recorded rectangles from a background.
+void DrawFrameRateDigits(const Game& game, Surface& target, RectList& rects) {
+    if (!game.showFrameRate || !IsDrawnIncrementally(game.state)) return;
+    ScreenRect r = kNothing;
+    game.digits.DrawNumber(&target, layout::kFrameRate.x, layout::kFrameRate.y, game.frameRate, &r);
+    Record(rects, r);
+}
+
+}  // namespace
 
 bool Game::render(Surface& target) {
     switch (state) {
         case GameState::MainMenu:
-            RenderMainMenu(target);
+            DrawMainMenu(*this, target, dirtyRects);
             break;
         case GameState::LoadingStart:
             DrawLoadingCaption(images[3], target);
@@ -105,91 +206,23 @@ bool Game::render(Surface& target) {
         case GameState::Unused:
             break;
         default:
-            if (IsDayScreen(state)) RenderDay(target);
+            if (IsDayScreen(state)) DrawDay(*this, target, dirtyRects);
             break;
     }
     DrawFrameRate(target);
     return true;
 }
 
-void Game::RenderMainMenu(Surface& target) {
-    RestoreFrom(images[1], target);
-    ScreenRect r = kNothing;
-    if (stateTimer > 6000)
-        uiSprites[19].Draw(&target, &r);
-    else if (stateTimer > 3000)
-        uiSprites[18].Draw(&target, &r);
-    Record(r);
-    if (musicEnabled) {
-        r = kNothing;
-        uiSprites[1].Draw(&target, &r);
-        Record(r);
-    }
-    if (soundEnabled) {
-        r = kNothing;
-        uiSprites[0].Draw(&target, &r);
-        Record(r);
-    }
-}
-
-void Game::RenderDay(Surface& target) {
-    RestoreFrom(images[0], target);
-    auto draw = [&](const Sprite& sprite) {
-        ScreenRect r = kNothing;
-        sprite.Draw(&target, &r);
-        Record(r);
-    };
-    if (state == GameState::DayIntro) {
-        draw(uiSprites[20]);
-        draw(daySprites[size_t(level % kDaysPerWeek)]);
-    } else if (state == GameState::BonusIntro) {
-        draw(uiSprites[21]);
-    }
-
-    // The clock is drawn at the same place every frame; its rectangle is recorded at once so that
-    // the face is always repainted, whichever characters show.
-    ScreenRect reported = clock.Draw(&target);
-    Record(reported);
-    // Each slot records the rectangle reported last in this frame: its own when drawn.
-    for (Character& c : characters) {
-        c.Draw(&target, &reported);
-        Record(reported);
-    }
-
-    if (state != GameState::BonusRound) {
-        const int16_t m = int16_t(layout::kMeterPixelsPerHit * float(meter));
-        const Surface& bar = images[4];
-        int32_t dx = layout::kMeter.x, dy = layout::kMeter.y, sx = 0, sy = 0;
-        int32_t w = layout::kMeterWidth - m, h = layout::kMeterHeight;
-        if (ClipBlit(bar, &target, dx, dy, sx, sy, w, h) && bar.ops && bar.ops->CopyKeyed)
-            bar.ops->CopyKeyed(bar, &target, dx, dy, sx, sy, w, h);
-        // Starts 5 columns right of the bar: the bar's first columns are the meter's rim, which
-        // the background repaint never needs to touch.
-        dirtyRects.pushFront({int16_t(layout::kMeter.x + 5), layout::kMeter.y,
-                              int16_t(layout::kMeter.x + 5 + layout::kMeterWidth - m),
-                              int16_t(layout::kMeter.y + layout::kMeterHeight)});
-    }
-    if (doubleTimer > 0) draw(superSprite);
-
-    ScreenRect r = kNothing;
-    digits.DrawNumber(&target, layout::kScore.x, layout::kScore.y, score, &r);
-    Record(r);
-    r = kNothing;
-    digits.DrawNumber(&target, layout::kHighScore.x, layout::kHighScore.y, highScore, &r);
-    Record(r);
-
-    if (state == GameState::Fired) draw(uiSprites[2]);
-    if (state == GameState::TimeExpired) draw(uiSprites[3]);
-    for (const FloatingSprite& p : popups)
-        draw(p);
-    if (!musicEnabled) draw(uiSprites[4]);
-    if (!soundEnabled) draw(uiSprites[5]);
-    Sprite& face = uiSprites[22];
-    for (int i = 0; i < promotions; ++i) {
-        face.x = int16_t(layout::kPromotionFaceStep * i);
-        face.y = 0;
-        draw(face);
-    }
+bool Game::RenderFromScratch(Surface& target, RectList& recorded) const {
+    if (!IsDrawnIncrementally(state)) return false;
+    recorded.clear();
+    recorded.pushFront(kFullScreenRect);
+    if (state == GameState::MainMenu)
+        DrawMainMenu(*this, target, recorded);
+    else
+        DrawDay(*this, target, recorded);
+    DrawFrameRateDigits(*this, target, recorded);
+    return true;
 }
 
 void Game::RenderInstructions(Surface& target) {
@@ -246,11 +279,7 @@ void Game::DrawFrameRate(Surface& target) {
         frameCount = 0;
         frameMillis = 0;
     }
-    // Shown only where the screen repaints its recorded rectangles from a background.
-    if (!IsDrawnIncrementally(state)) return;
-    ScreenRect r = kNothing;
-    digits.DrawNumber(&target, layout::kFrameRate.x, layout::kFrameRate.y, frameRate, &r);
-    Record(r);
+    DrawFrameRateDigits(*this, target, dirtyRects);
 }
 
 }  // namespace bonko

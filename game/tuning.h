@@ -48,7 +48,13 @@ inline constexpr float kStartSpeedFactor = 1.2f;
 inline constexpr float kOvertimeSpeedStep = 0.1f;
 inline constexpr int32_t kSpawnInterval = 600;  // scaled milliseconds between spawns
 inline constexpr int16_t kDoublePointsMs = 4000;
-inline constexpr int32_t kDayClockMs = 8 * 4000;  // 9 to 5 o'clock
+
+// The day's clock: a quarter hour each second of play, 9 to 5 o'clock.
+inline constexpr int32_t kClockQuarterMs = 1000;
+inline constexpr int kClockQuartersPerHour = 4;
+inline constexpr int32_t kClockHourMs = kClockQuartersPerHour * kClockQuarterMs;
+inline constexpr int kClockHours = 8;
+inline constexpr int32_t kDayClockMs = kClockHours * kClockHourMs;
 
 // Hit meter width lit after each loading step 0..8.
 inline constexpr std::array<int16_t, 9> ProgressWidthByStep = {17, 38, 58, 78, 108, 138, 168, 200, 200};

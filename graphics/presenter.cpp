@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "graphics/screen.h"
@@ -11,26 +12,17 @@
 
 namespace bonko {
 
-Surface BackBuffer;
-Surface DisplaySurface;
-platform::DisplayProperties displayProperties;
-ViewOriginPoint ViewOrigin;
-bool DisplayActive = true;
-PresentRoutine Presenter = PresentPortrait;
+GraphicsProcess graphicsProcess;
+
+void GraphicsProcess::Reset() {
+    // Made again in place, so that nothing added later is forgotten.
+    std::destroy_at(this);
+    std::construct_at(this);
+}
 
 namespace {
 
-// What SetUpDisplaySurfaces accepted: the part of the window the display shows (its own size, at
-// most 240 x 320), the bytes of one pixel and the pitches. Empty until then, and after a display
-// was refused: the routines then move nothing.
-struct TransferPlan {
-    int columns = 0;
-    int rows = 0;
-    int bytes = 0;
-    ptrdiff_t xPitch = 0;
-    ptrdiff_t yPitch = 0;
-};
-TransferPlan plan;
+TransferPlan& plan = graphicsProcess.plan;
 
 // The frame shared by every routine: nothing at all while inactive or when the frame buffer
 // cannot be locked; otherwise render, transfer, end the frame.

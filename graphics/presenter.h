@@ -3,6 +3,7 @@
 // the display holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/surface.h"
@@ -30,13 +31,39 @@ struct ViewOriginPoint {
     int16_t y = 0;
 };
 
-// Program-wide presentation state.
-extern Surface BackBuffer;
-extern Surface DisplaySurface;
-extern platform::DisplayProperties displayProperties;
-extern ViewOriginPoint ViewOrigin;
-extern bool DisplayActive;
-extern PresentRoutine Presenter;  // PresentPortrait until ChoosePresenter runs
+// What SetUpDisplaySurfaces accepted: the part of the window the display shows (its own size, at
+// most 240 x 320), the bytes of one pixel and the pitches. Empty until then, and after a display
+// was refused: the routines then move nothing.
+struct TransferPlan {
+    int columns = 0;
+    int rows = 0;
+    int bytes = 0;
+    ptrdiff_t xPitch = 0;
+    ptrdiff_t yPitch = 0;
+};
+
+// The graphics layer's process-wide state: the presentation's, in one place with one reset.
+struct GraphicsProcess {
+    Surface BackBuffer;
+    Surface DisplaySurface;
+    platform::DisplayProperties displayProperties;
+    ViewOriginPoint ViewOrigin;
+    bool DisplayActive = true;
+    PresentRoutine Presenter = PresentPortrait;  // until ChoosePresenter runs
+    TransferPlan plan;
+
+    // As at the start of the process: no back buffer, no display accepted, the origin at 0.
+    void Reset();
+};
+extern GraphicsProcess graphicsProcess;
+
+// The names the presenters, the shell and the game use.
+inline Surface& BackBuffer = graphicsProcess.BackBuffer;
+inline Surface& DisplaySurface = graphicsProcess.DisplaySurface;
+inline platform::DisplayProperties& displayProperties = graphicsProcess.displayProperties;
+inline ViewOriginPoint& ViewOrigin = graphicsProcess.ViewOrigin;
+inline bool& DisplayActive = graphicsProcess.DisplayActive;
+inline PresentRoutine& Presenter = graphicsProcess.Presenter;
 
 // Reads the display properties, zeroes the view origin and picks the present routine. Returns
 // the tick count it read, which the caller keeps as the time of the previous frame.

@@ -7,8 +7,6 @@
 
 namespace bonko {
 
-Application* theApp = nullptr;
-
 bool Application::update(int32_t, float) {
     processInput();
     return true;

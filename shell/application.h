@@ -7,6 +7,7 @@
 #include "graphics/screen.h"
 #include "graphics/screen_rect.h"
 #include "shell/input.h"
+#include "shell/process.h"
 #include "shell/rect_list.h"
 
 namespace bonko {
@@ -39,7 +40,6 @@ class Application {
     PixelFormat pixelFormat = PixelFormat::Rgb565;
 };
 
-// The one application object of the process; empty before it is created and after it is destroyed.
-extern Application* theApp;
+// theApp, the one application object, is in the shell's process state.
 
 }  // namespace bonko

@@ -7,8 +7,6 @@
 
 namespace bonko {
 
-FramePump framePump;
-
 namespace {
 
 bool RenderApplication(void* context, Surface& backBuffer) {

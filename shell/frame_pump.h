@@ -28,7 +28,4 @@ struct FramePump {
     bool OnPaint(Application* app);
 };
 
-// The frame pump of the main window.
-extern FramePump framePump;
-
 }  // namespace bonko

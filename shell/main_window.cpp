@@ -14,10 +14,6 @@ namespace bonko {
 
 using platform::WindowHandle;
 
-platform::WindowHandle mainWindow = nullptr;
-platform::KeyList keyList;
-SettingsTarget (*applicationSettings)(Application&) = nullptr;
-
 namespace {
 
 constexpr std::string_view kVideoError = "VIDEO ERROR!";

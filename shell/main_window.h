@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/window.h"
+#include "shell/process.h"
 #include "shell/settings.h"
 
 namespace bonko {
@@ -20,13 +21,6 @@ inline constexpr int kWindowHeight = 320;
 
 inline constexpr std::string_view kAboutCaption = "About BONKO";
 inline constexpr std::string_view kAboutText = "BONKO Version 1.0\nOffice weeks for Linux";
-
-// Empty until the window is created and again once it is destroyed.
-extern platform::WindowHandle mainWindow;
-// The hardware buttons for portrait use, read when the display is opened.
-extern platform::KeyList keyList;
-// How the destroy handling reaches the settings of the application object; set by the entry.
-extern SettingsTarget (*applicationSettings)(Application&);
 
 enum class StartResult {
     Running,

@@ -5,9 +5,6 @@
 
 namespace bonko {
 
-std::string installDir;
-std::string tempDir;
-
 namespace {
 
 // Kernel views: huge, endless or harmful to read, and never an install location.

@@ -6,15 +6,14 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "shell/process.h"
 
 namespace bonko {
 
 // The file that marks the install directory: the game's executable.
 inline constexpr std::string_view kExecutableName = "bonko";
 
-// Both end with '/' once set (the root alone is "/"); empty until the settings load sets them.
-extern std::string installDir;
-extern std::string tempDir;
+// installDir and tempDir are in the shell's process state.
 
 // Directories longer than this are not taken from the stored setting (the search runs instead).
 inline constexpr size_t kMaxDirectoryBytes = 4095;

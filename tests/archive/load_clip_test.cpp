@@ -42,11 +42,6 @@ class SoundsArchiveTest : public test::HeadlessAudioTest {
         ASSERT_TRUE(sounds.Open(*scratch / "Sounds.dat"));
         headless::SetMessageBoxEcho(false);
     }
-    void TearDown() override {
-        ReleaseSoundBank(nullptr);
-        test::HeadlessAudioTest::TearDown();
-    }
-
     size_t FilesInTempDir() const {
         return size_t(std::distance(fs::directory_iterator(tempDir), fs::directory_iterator()));
     }

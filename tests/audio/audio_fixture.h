@@ -1,4 +1,5 @@
-// Shared pieces of the audio tests: a clean headless output and clips of known samples.
+// Shared pieces of the audio tests: a fresh process on a capturing headless output, and clips of
+// known samples.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "audio/sound_clip.h"
 #include "platform/headless/headless.h"
+#include "tests/support/fresh_process.h"
 
 namespace bonko::test {
 
@@ -45,13 +47,13 @@ inline std::vector<int16_t> ExpectedStereo(uint32_t from, uint32_t to) {
     return out;
 }
 
-class HeadlessAudioTest : public ::testing::Test {
+// A fresh process whose headless output keeps what it plays; the sound bank is emptied after each test.
+class HeadlessAudioTest : public FreshProcessTest {
   protected:
     void SetUp() override {
-        headless::Reset();
+        FreshProcessTest::SetUp();
         headless::SetAudioCapture(true);
     }
-    void TearDown() override { headless::Reset(); }
 };
 
 }  // namespace bonko::test

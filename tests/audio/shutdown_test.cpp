@@ -20,11 +20,6 @@ using test::FillClip;
 
 class ShutdownTest : public test::HeadlessAudioTest {
   protected:
-    void TearDown() override {
-        ReleaseSoundBank(nullptr);
-        test::HeadlessAudioTest::TearDown();
-    }
-
     // Virtual milliseconds `f` took.
     template <typename F>
     static uint32_t Took(F f) {

@@ -21,7 +21,7 @@ Character Risen(CharacterKind kind) {
 }
 
 TEST(Character, RisesStaysAndSinksAtSixtyRowsPerScaledSecond) {
-    soundEnabled = false;  // no voice line, no random draw
+    const test::ScopedValue quiet(soundEnabled, false);  // no voice line, no random draw
     Character c;
     c.SetKind(CharacterKind::Boss);
     c.SetState(CharacterState::Rising);
@@ -45,7 +45,6 @@ TEST(Character, RisesStaysAndSinksAtSixtyRowsPerScaledSecond) {
         EXPECT_EQ(c.state, s.state) << s.seconds;
         EXPECT_NEAR(c.offset, s.offset, 1) << s.seconds;
     }
-    soundEnabled = true;
 }
 
 TEST(Character, SinkingStartsFromTheHeightReached) {
@@ -162,7 +161,7 @@ TEST(Character, CeoHitShowsItFullyRisenBeforeItSinks) {
 TEST(Character, RandomDrawsOfHitsAndVoiceLines) {
     test::RecordingSoundBank bank;
     for (bool sound : {true, false}) {
-        soundEnabled = sound;
+        const test::ScopedValue switched(soundEnabled, sound);
         const std::vector<int> r = test::RandSequence(7, 2);
         Character c = Risen(CharacterKind::Boss);
         int16_t meter = 0, hr = 0;
@@ -172,7 +171,6 @@ TEST(Character, RandomDrawsOfHitsAndVoiceLines) {
         const std::vector<int> played = bank.PlayedSlots();
         EXPECT_EQ(played, sound ? std::vector<int>{assets::Ouch1 + r[0] % 3} : std::vector<int>{});
     }
-    soundEnabled = true;
 
     const CharacterKind kinds[] = {CharacterKind::Boss, CharacterKind::Coworker, CharacterKind::Hr,
                                    CharacterKind::Ceo};
@@ -208,7 +206,7 @@ TEST(Character, RandomDrawsOfHitsAndVoiceLines) {
 
     // No line (and no draw) when the gap since the last one is too short or sound is off.
     for (auto [sound, clockValue] : {std::pair{true, 0}, std::pair{false, 5000}}) {
-        soundEnabled = sound;
+        const test::ScopedValue switched(soundEnabled, sound);
         const std::vector<int> r = test::RandSequence(3, 1);
         Character c;
         c.SetState(CharacterState::Rising);
@@ -217,7 +215,6 @@ TEST(Character, RandomDrawsOfHitsAndVoiceLines) {
         EXPECT_EQ(voiceClock, clockValue);
         EXPECT_EQ(Rand(), r[0]);
     }
-    soundEnabled = true;
 }
 
 TEST(Character, DrawShowsTheRisenRowsFromTheSlotsLowerEdge) {

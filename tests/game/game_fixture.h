@@ -10,9 +10,9 @@
 
 #include "audio/sound_bank.h"
 #include "game/game.h"
-#include "game/records.h"
 #include "platform/headless/headless.h"
 #include "shell/paths.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/scratch.h"
 
 namespace bonko::test {
@@ -56,13 +56,11 @@ class RecordingSoundBank {
 
 // A game in its main menu, placed as the loading sequence's step 4 places it, with no files to load
 // (every picture empty, every clip slot empty), on the headless backend.
-class GameTest : public ::testing::Test {
+class GameTest : public FreshProcessTest {
   protected:
     void SetUp() override {
-        headless::Reset();
+        FreshProcessTest::SetUp();
         installDir = empty.path();
-        musicEnabled = true;
-        soundEnabled = true;
         game = std::make_unique<Game>();
         game->RunLoadingStep(4);
         game->setState(GameState::MainMenu);  // where every game starts
@@ -71,8 +69,7 @@ class GameTest : public ::testing::Test {
     void TearDown() override {
         game->shutdown();
         game.reset();
-        musicEnabled = true;
-        soundEnabled = true;
+        FreshProcessTest::TearDown();
     }
 
     void Tap(int16_t x, int16_t y) {

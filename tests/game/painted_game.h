@@ -12,6 +12,7 @@
 #include "graphics/screen.h"
 #include "platform/headless/headless.h"
 #include "shell/paths.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/scratch.h"
 
 namespace bonko::test {
@@ -35,12 +36,11 @@ inline uint16_t Packed(Colour c) {
     return Pack565(c.r, c.g, c.b);
 }
 
-class PaintedGameTest : public ::testing::Test {
+class PaintedGameTest : public FreshProcessTest {
   protected:
     void SetUp() override {
-        headless::Reset();
+        FreshProcessTest::SetUp();
         installDir = empty.path();
-        musicEnabled = soundEnabled = true;
         game = std::make_unique<Game>();
         // The pictures the loading steps would load, before step 4 places the sprites on them.
         Solid(game->images[0], kScreenWidth, kScreenHeight, kOffice);
@@ -61,9 +61,7 @@ class PaintedGameTest : public ::testing::Test {
     void TearDown() override {
         game->shutdown();
         game.reset();
-        for (Surface& s : characterImages)
-            Release(s);
-        musicEnabled = soundEnabled = true;
+        FreshProcessTest::TearDown();
     }
 
     uint16_t At(int x, int y) const {

@@ -9,22 +9,20 @@
 #include "graphics/screen.h"
 #include "platform/headless/headless.h"
 #include "tests/graphics/pixels.h"
+#include "tests/support/fresh_process.h"
 
 namespace bonko {
 namespace {
 
 using platform::DisplayProperties;
 
-class Present : public ::testing::Test {
+class Present : public test::FreshProcessTest {
   protected:
-    void SetUp() override {
-        headless::Reset();
-        DisplayActive = true;
-        ViewOrigin = {0, 0};
-        Release(BackBuffer);
-    }
     // Every frame of every test stays inside the display.
-    void TearDown() override { EXPECT_EQ(headless::Counters().guardViolations, 0); }
+    void TearDown() override {
+        EXPECT_EQ(headless::Counters().guardViolations, 0);
+        FreshProcessTest::TearDown();
+    }
 
     // Opens a display like the window layer does and fills the back buffer with a pattern that
     // names each pixel's position.
@@ -157,7 +155,7 @@ TEST_F(Present, EveryRoutineStaysInsideDisplaysOfEverySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        headless::Reset();
+        test::FreshProcess();
         Open(c.display);
         ASSERT_EQ(Presenter, c.routine);
         const bool inverted = c.display.formatFlags & platform::kDisplayInverted;
@@ -302,7 +300,7 @@ TEST_F(Present, ShowsTheWindowAtTheOriginAndNoMoreOnALargerDisplay) {
          {headless::DefaultDisplay(), DisplayProperties{480, 640, 2, 960, 16, 0x0080},
           DisplayProperties{480, 640, -2, 960, 16, 0x0080}}) {
         SCOPED_TRACE(testing::Message() << display.width << " x " << display.height << " " << display.xPitch);
-        headless::Reset();
+        test::FreshProcess();
         Open(display);
         ASSERT_TRUE(ResizeBackBuffer(240, 700));
         Fill();
@@ -331,7 +329,7 @@ TEST(HeadlessDisplay, FrameHoldsExactlyWhatThePropertiesAddressAndGuardsCountStr
                           Case{{240, 320, -640, 2, 16, 0x488}, 320 * 240 * 2, 239 * 640}}) {
         SCOPED_TRACE(testing::Message() << c.display.width << " x " << c.display.height << " "
                                         << c.display.xPitch << ", " << c.display.yPitch);
-        headless::Reset();
+        test::FreshProcess();
         headless::ConfigureDisplay(c.display);
         EXPECT_EQ(headless::FrameBuffer().size(), c.bytes);
         EXPECT_EQ(headless::FrameOrigin(), c.origin);

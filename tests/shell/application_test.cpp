@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
+#include "tests/support/fresh_process.h"
 
 namespace bonko {
 namespace {
@@ -67,13 +68,16 @@ TEST(EventList, AppendKeepsOrderAndRemoveRelinksHeadAndTail) {
     EXPECT_EQ(list.tail(), nullptr);
 }
 
-class ProcessInput : public ::testing::Test {
+class ProcessInput : public test::FreshProcessTest {
   protected:
     void SetUp() override {
-        headless::Reset();
+        FreshProcessTest::SetUp();
         headless::SetMessageBoxEcho(false);
     }
-    void TearDown() override { headless::SetMessageBoxEcho(true); }
+    void TearDown() override {
+        FreshProcessTest::TearDown();
+        headless::SetMessageBoxEcho(true);
+    }
 };
 
 TEST_F(ProcessInput, ShowsOneBoxPerEventInQueueOrderThenEmptiesTheQueue) {

@@ -6,6 +6,7 @@
 #include "graphics/presenter.h"
 #include "platform/headless/headless.h"
 #include "shell/application.h"
+#include "tests/support/fresh_process.h"
 
 namespace bonko {
 namespace {
@@ -23,11 +24,10 @@ struct RecordingApp : Application {
     }
 };
 
-class FramePumpTest : public ::testing::Test {
+class FramePumpTest : public test::FreshProcessTest {
   protected:
     void SetUp() override {
-        headless::Reset();
-        DisplayActive = true;
+        FreshProcessTest::SetUp();
         pump.Start(1000);
         ChoosePresenter();
         CreateBackBuffer(PixelFormat::Rgb565);

@@ -51,8 +51,7 @@ TEST_F(MainWindow, TheGamesPixelFormatComesFromTheDisplayBeforeInit) {
     };
     for (const Case& c : {Case{0x0180, 24, PixelFormat::Rgb888}, Case{0x0200, 16, PixelFormat::Rgb444},
                           Case{0x0040, 16, PixelFormat::Rgb555}, Case{0x0000, 16, PixelFormat::Rgb565}}) {
-        headless::Reset();
-        delete theApp;
+        Restart();
         const int32_t bytes = c.bitsPerPixel / 8;
         headless::ConfigureDisplay({240, 320, bytes, 240 * bytes, c.bitsPerPixel, c.flags});
         Start();
@@ -172,8 +171,7 @@ TEST_F(MainWindow, EveryAutoRepeatIsAPress) {
 
 TEST_F(MainWindow, ButtonsCAndStartEndTheProgramAtOnceWithoutAnEvent) {
     for (uint16_t key : {kC, kStart}) {
-        headless::Reset();
-        journal = {};
+        Restart();
         MakeSettingsKey();
         Start();
         Game()->highScore = 4711;
@@ -187,7 +185,7 @@ TEST_F(MainWindow, ButtonsCAndStartEndTheProgramAtOnceWithoutAnEvent) {
         EXPECT_EQ(PendingQuit(), 0);
     }
     // Without a game nothing happens at all.
-    headless::Reset();
+    Restart();
     Start();
     TestGame* game = Game();
     theApp = nullptr;
@@ -250,9 +248,7 @@ TEST_F(MainWindow, LosingTheForegroundStopsDrawingButNotTheGame) {
         uint32_t lose, regain;
     };
     for (const Case& c : {Case{8, 7}, Case{1023, 6}}) {
-        headless::Reset();
-        delete theApp;
-        journal = {};
+        Restart();
         Start();
         headless::DispatchPending(10);
         Send(c.lose);
@@ -305,7 +301,7 @@ TEST_F(MainWindow, AStartThatFailsEndsTheProcessWithAnErrorAndItsMessage) {
         {headless::FailOpenInput, kExitPlatformRefused, "INPUT ERROR!.*Failed to gain input control\\."},
     };
     for (const Case& c : cases) {
-        headless::Reset();
+        Restart();
         c.fail(true);
         headless::SetMessageBoxEcho(true);
         theApp = new TestGame;
@@ -314,7 +310,7 @@ TEST_F(MainWindow, AStartThatFailsEndsTheProcessWithAnErrorAndItsMessage) {
         theApp = nullptr;
     }
     // A display whose format flags and depth disagree cannot be presented: the video error.
-    headless::Reset();
+    Restart();
     headless::SetMessageBoxEcho(true);
     headless::ConfigureDisplay({240, 320, 2, 480, 16, 0x0180});
     theApp = new TestGame;
@@ -323,7 +319,7 @@ TEST_F(MainWindow, AStartThatFailsEndsTheProcessWithAnErrorAndItsMessage) {
     delete theApp;
     theApp = nullptr;
 
-    headless::Reset();
+    Restart();
     auto* game = new TestGame;
     game->initResult = false;
     theApp = game;

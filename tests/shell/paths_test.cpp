@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "tests/support/fresh_process.h"
 #include "tests/support/scratch.h"
 
 namespace bonko {
@@ -24,12 +25,8 @@ void Plant(const std::string& root, const std::vector<std::string>& dirs, const 
     }
 }
 
-class Paths : public ::testing::Test {
+class Paths : public test::FreshProcessTest {
   protected:
-    void SetUp() override {
-        installDir.clear();
-        tempDir.clear();
-    }
     ScratchDir tree_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "platform/settings_store.h"
 #include "shell/utf16.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/scratch.h"
 
 namespace bonko {
@@ -30,18 +31,20 @@ struct FakeGame {
     SettingsTarget target() { return {highScore, showFrameRate, musicEnabled, soundEnabled}; }
 };
 
-class Settings : public ::testing::Test {
+class Settings : public test::FreshProcessTest {
   protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
-        installDir.clear();
-        tempDir.clear();
+        FreshProcessTest::SetUp();
         for (const char* d : {"opt", "opt/game", "opt/moved"})
             ASSERT_TRUE(platform::MakeDirectory(tree_ / d));
         ASSERT_TRUE(WriteFile(tree_ / "opt/game/bonko", ""));
         search_ = {tree_.path(), ""};
     }
-    void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
+    void TearDown() override {
+        FreshProcessTest::TearDown();
+        ::unsetenv("XDG_DATA_HOME");
+    }
 
     void Load(FakeGame& game) {
         installDir.clear();

@@ -20,6 +20,7 @@
 #include "shell/frame_pump.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/scratch.h"
 
 namespace bonko {
@@ -102,31 +103,28 @@ inline std::vector<InputEvent> Queued() {
     return events;
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public FreshProcessTest {
   protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
-        headless::Reset();
-        headless::SetMessageBoxEcho(false);
-        journal = {};
-        delete theApp;
-        theApp = nullptr;
-        mainWindow = nullptr;
-        framePump = {};
-        DisplayActive = true;
-        keyList = {};
-        applicationSettings = BindTestGame;
-        installDir.clear();
+        Restart();
         ASSERT_TRUE(platform::MakeDirectory(tree_ / "game"));
         ASSERT_TRUE(WriteFile(tree_ / "game/bonko", ""));
         search_ = {tree_.path(), ""};
     }
     void TearDown() override {
-        delete theApp;
-        theApp = nullptr;
-        headless::Reset();
+        FreshProcessTest::TearDown();
         headless::SetMessageBoxEcho(true);
         ::unsetenv("XDG_DATA_HOME");
+    }
+
+    // A fresh process as each test starts on, for the next case of a table: no game, no window,
+    // message boxes kept quiet, an empty journal, the test game's settings bound.
+    void Restart() {
+        FreshProcess();
+        headless::SetMessageBoxEcho(false);
+        journal = {};
+        applicationSettings = BindTestGame;
     }
 
     // The game object made and the window opened, as the entry sequence does it.

@@ -1,5 +1,5 @@
-// The redraw check. It is the one place where the simulator has the game draw: everything else it
-// does goes through window messages and the clock, and looks at the game only through const views.
+// The redraw check: the game draws its current screen again from scratch, beside the frame it
+// presented and without changing itself, and the two are compared.
 #include "tools/sim/redraw.h"
 
 #include <algorithm>
@@ -16,17 +16,11 @@ namespace {
 // full repaint does not reach shows up as a difference rather than as an accidental match.
 constexpr uint8_t kUnusedColour[3] = {255, 0, 254};
 
-std::vector<ScreenRect> Rects(RectList& list) {
+std::vector<ScreenRect> Rects(const RectList& list) {
     std::vector<ScreenRect> rects;
-    for (auto* node = list.first(); node; node = list.next())
+    for (const auto* node = list.head(); node; node = node->next)
         rects.push_back(node->rect);
     return rects;
-}
-
-void Restore(RectList& list, const std::vector<ScreenRect>& rects) {
-    list.clear();
-    for (auto it = rects.rbegin(); it != rects.rend(); ++it)
-        list.pushFront(*it);
 }
 
 std::string Text(const ScreenRect& r) {
@@ -41,7 +35,7 @@ bool Inside(const Remainder& r, GameState state, int x, int y) {
 
 }  // namespace
 
-RedrawCheck CheckRedraw(Game& game, GameState before, const std::vector<Remainder>& remainders) {
+RedrawCheck CheckRedraw(const Game& game, GameState before, const std::vector<Remainder>& remainders) {
     RedrawCheck result;
     if (!IsDrawnIncrementally(game.state) || !IsDrawnIncrementally(before)) return result;
     result.checked = true;
@@ -58,21 +52,10 @@ RedrawCheck CheckRedraw(Game& game, GameState before, const std::vector<Remainde
     FillRectClipped(scratch, 0, 0, kScreenWidth, kScreenHeight, kUnusedColour[0], kUnusedColour[1],
                     kUnusedColour[2]);
 
-    // Everything render changes besides the picture and the rectangles is put back: the frame-rate
-    // counters (a count of 0 also keeps the shown rate from being recomputed in between).
+    RectList scratchRects;
+    game.RenderFromScratch(scratch, scratchRects);
     const std::vector<ScreenRect> recorded = Rects(game.dirtyRects);
-    const int32_t frameCount = game.frameCount, frameMillis = game.frameMillis, frameRate = game.frameRate;
-    const auto frameRateText = game.frameRateText;
-    game.frameCount = 0;
-    game.dirtyRects.clear();
-    game.MarkAllDirty();
-    game.render(scratch);
-    const std::vector<ScreenRect> again = Rects(game.dirtyRects);
-    Restore(game.dirtyRects, recorded);
-    game.frameCount = frameCount;
-    game.frameMillis = frameMillis;
-    game.frameRate = frameRate;
-    game.frameRateText = frameRateText;
+    const std::vector<ScreenRect> again = Rects(scratchRects);
 
     if (again != recorded) {
         size_t i = 0;

@@ -25,9 +25,9 @@ struct RedrawCheck {
 
 // Renders the current state of `game` from scratch into a scratch surface and compares it with
 // the back buffer just presented, and the rectangles that render records with the ones the game
-// holds. The game comes out as it went in. `before` is the state the game was in when the last
+// holds. The game is not changed. `before` is the state the game was in when the last
 // frame began: a frame that began on a screen drawn on black (the last loading step, the exits of
 // the instructions and credits) may end in the menu without having drawn it.
-RedrawCheck CheckRedraw(Game& game, GameState before, const std::vector<Remainder>& remainders);
+RedrawCheck CheckRedraw(const Game& game, GameState before, const std::vector<Remainder>& remainders);
 
 }  // namespace bonko::sim

@@ -27,10 +27,6 @@ class RedrawCheckTest : public test::PaintedGameTest {
         game->MarkAllDirty();
         game->render(BackBuffer);
     }
-    void TearDown() override {
-        Release(BackBuffer);
-        PaintedGameTest::TearDown();
-    }
     RedrawCheck Check(std::vector<Remainder> remainders = {}) {
         return CheckRedraw(*game, GameState::Round, remainders);
     }
