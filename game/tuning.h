@@ -48,6 +48,8 @@ inline constexpr float kStartSpeedFactor = 1.2f;
 inline constexpr float kOvertimeSpeedStep = 0.1f;
 inline constexpr int32_t kSpawnInterval = 600;  // scaled milliseconds between spawns
 inline constexpr int16_t kDoublePointsMs = 4000;
+// After time expired or fired, a tap starts a new game only once the screen has shown this long.
+inline constexpr int16_t kGameOverTapDelayMs = 750;
 inline constexpr int32_t kDayClockMs = 8 * 4000;  // 9 to 5 o'clock
 
 // Hit meter width lit after each loading step 0..8.
