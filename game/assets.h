@@ -197,6 +197,14 @@ constexpr const ArtMember* FindArtMember(std::string_view name) {
     return nullptr;
 }
 
+// The key colour the table gives the picture that lands in entry `index` of `target`; none when
+// that picture is drawn opaque or no picture lands there.
+constexpr std::optional<Rgb> KeyOf(ArtTarget target, int index) {
+    for (const ArtMember& m : kArtMembers)
+        if (m.target == target && m.index == index) return m.key;
+    return std::nullopt;
+}
+
 // The music track under the install directory.
 inline constexpr std::string_view kMusicPath = "Music/Jazz.ogg";
 inline constexpr std::string_view kArtArchive = "Art.dat";

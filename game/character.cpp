@@ -1,6 +1,11 @@
 // Motion, voice lines and tap effects of the office characters.
 #include "game/character.h"
 
+#include <array>
+#include <tuple>
+#include <type_traits>
+
+#include "game/assets.h"
 #include "game/random.h"
 
 namespace bonko {
@@ -8,11 +13,19 @@ namespace {
 
 using assets::SoundSlot;
 
-Surface* NormalImage(CharacterKind kind) {
-    return &characterImages[size_t(kind) * 2];
-}
-Surface* HitImage(CharacterKind kind) {
-    return &characterImages[size_t(kind) * 2 + 1];
+// The key colour of each character picture, from the table of files.
+constexpr auto kCharacterKeys = [] {
+    std::array<Rgb, std::tuple_size_v<std::remove_reference_t<decltype(characterImages)>>> keys{};
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = assets::KeyOf(assets::ArtTarget::CharacterImages, int(i)).value();
+    return keys;
+}();
+
+// Each kind has two pictures in a row: as it rises, and bonked.
+void ShowCharacterImage(Sprite& sprite, CharacterKind kind, bool hit) {
+    const size_t i = size_t(kind) * 2 + (hit ? 1 : 0);
+    const Rgb& key = kCharacterKeys[i];
+    sprite.SetImage(&characterImages[i], key.r, key.g, key.b);
 }
 
 // The voice lines each kind may say on arrival, by the roll that picks one.
@@ -26,7 +39,7 @@ constexpr SoundSlot kCeoLines[] = {SoundSlot::WorkHarder, SoundSlot::Hmm, SoundS
 
 void Character::SetKind(CharacterKind newKind) {
     kind = newKind;
-    sprite.SetImage(NormalImage(kind), 0, 255, 0);
+    ShowCharacterImage(sprite, kind, false);
 }
 
 void Character::SetState(CharacterState newState) {
@@ -105,7 +118,7 @@ void Character::SpeakOnArrival(int32_t& voiceClock) {
 }
 
 void Character::ShowHitImage() {
-    sprite.SetImage(HitImage(kind), 0, 255, 0);
+    ShowCharacterImage(sprite, kind, true);
 }
 
 bool Character::HitTest(int16_t tapX, int16_t tapY, int16_t& meter, int32_t& score, int16_t& hrTaps,

@@ -2,6 +2,7 @@
 // invisible buttons of the screen and, during a day, the nine characters.
 #include "game/game.h"
 #include "game/random.h"
+#include "game/tuning.h"
 #include "shell/main_window.h"
 
 namespace bonko {
@@ -46,7 +47,7 @@ bool Game::processInput() {
             case GameState::TimeExpired:
             case GameState::Fired:
                 if (TapBack(x, y)) break;
-                if (stateTimer >= 750) {
+                if (stateTimer >= kGameOverTapDelayMs) {
                     promotionsAwarded = 0;
                     score = 0;
                     promotions = 0;
@@ -143,9 +144,9 @@ void Game::HitCharacters(int16_t x, int16_t y) {
             }
             hrTaps = 0;
         } else if (hrTaps >= 3) {
-            doubleTimer = 4000;
+            doubleTimer = kDoublePointsMs;
             hrTaps = 0;
-        } else if (meter >= 50 && state == GameState::Round) {
+        } else if (meter >= kMeterFull && state == GameState::Round) {
             setState(GameState::DayComplete);
         }
         if (score > highScore) highScore = score;

@@ -22,14 +22,6 @@ namespace {
 using assets::ArtGroup;
 using assets::ArtTarget;
 
-constexpr uint8_t kGreen[] = {0, 255, 0};
-
-void Place(Sprite& sprite, Surface& image, layout::Point at, const uint8_t (&key)[3] = kGreen) {
-    sprite.SetImage(&image, key[0], key[1], key[2]);
-    sprite.x = at.x;
-    sprite.y = at.y;
-}
-
 // Where a picture of the table lands.
 Surface* ArtDestination(Game& game, const assets::ArtMember& member) {
     const auto i = size_t(member.index);
@@ -50,6 +42,28 @@ Surface* ArtDestination(Game& game, const assets::ArtMember& member) {
             return &uiImages[i];
     }
     return nullptr;
+}
+
+// The key colour the table gives the picture that lands in `image`. Every image the game keys is
+// one a keyed picture lands in; std::bad_optional_access otherwise (a mistake in this file).
+Rgb TableKey(Game& game, const Surface& image) {
+    std::optional<Rgb> key;
+    for (const assets::ArtMember& member : assets::kArtMembers)
+        if (ArtDestination(game, member) == &image) key = member.key;
+    return key.value();
+}
+
+void KeyAsTable(Game& game, Surface& image) {
+    const Rgb key = TableKey(game, image);
+    SetKeyColour(image, key.r, key.g, key.b);
+}
+
+// `sprite` shows `image`, keyed as the table says, at `at`.
+void Place(Game& game, Sprite& sprite, Surface& image, layout::Point at) {
+    const Rgb key = TableKey(game, image);
+    sprite.SetImage(&image, key.r, key.g, key.b);
+    sprite.x = at.x;
+    sprite.y = at.y;
 }
 
 // Opens Art.dat afresh, loads every picture of `group` in table order (a picture that fails stays
@@ -92,10 +106,10 @@ bool Game::LoadSoundGroup(int group) {
 bool Game::LoadInstructionArt() {
     platform::Sleep(2000);  // the screen keeps the loading caption meanwhile
     LoadPictures(*this, ArtGroup::Instructions);
-    Place(uiSprites[8], uiImages[4], layout::kInstructionPage);
+    Place(*this, uiSprites[8], uiImages[4], layout::kInstructionPage);
     for (size_t k = 0; k < 4; ++k) {
-        Place(uiSprites[9 + k], uiImages[5 + k], layout::kInstructionTexts[k]);
-        Place(uiSprites[13 + k], uiImages[9 + k], layout::kInstructionPictures[k]);
+        Place(*this, uiSprites[9 + k], uiImages[5 + k], layout::kInstructionTexts[k]);
+        Place(*this, uiSprites[13 + k], uiImages[9 + k], layout::kInstructionPictures[k]);
     }
     return true;
 }
@@ -110,8 +124,8 @@ bool Game::RunLoadingStep(int step) {
         case 3:
             return LoadArtGroup(step);
         case 4: {
-            SetKeyColour(uiImages[2], 0, 255, 0);
-            SetKeyColour(uiImages[3], 0, 255, 0);
+            KeyAsTable(*this, uiImages[2]);
+            KeyAsTable(*this, uiImages[3]);
             digits.image = &uiImages[2];
 
             for (size_t i = 0; i < characters.size(); ++i) {
@@ -119,21 +133,20 @@ bool Game::RunLoadingStep(int step) {
                 characters[i].y = layout::kSlots[i].y;
             }
             for (size_t i = 0; i < daySprites.size(); ++i)
-                Place(daySprites[i], dayImages[i % 5], layout::kDayName);
-            Place(superSprite, images[6], layout::kSuperBanner);
-            constexpr uint8_t kBlack[] = {0, 0, 0};
-            Place(uiSprites[0], uiImages[14], layout::kCheckSound, kBlack);
-            Place(uiSprites[1], uiImages[15], layout::kCheckMusic, kBlack);
-            Place(uiSprites[2], uiImages[0], layout::kFiredBanner);
-            Place(uiSprites[3], uiImages[1], layout::kTimeExpiredBanner);
-            Place(uiSprites[4], uiImages[3], layout::kMusicOffMark);
-            Place(uiSprites[5], uiImages[3], layout::kSoundOffMark);
-            Place(uiSprites[17], uiImages[13], layout::kContinue);
-            Place(uiSprites[18], uiImages[18], layout::kBossBubble);
-            Place(uiSprites[19], uiImages[19], layout::kBossBubble);
-            Place(uiSprites[20], uiImages[20], layout::kCalendar);
-            Place(uiSprites[21], uiImages[21], layout::kBonusBanner);
-            Place(uiSprites[22], uiImages[22], layout::kSmallCeo);  // render moves it along the top
+                Place(*this, daySprites[i], dayImages[i % 5], layout::kDayName);
+            Place(*this, superSprite, images[6], layout::kSuperBanner);
+            Place(*this, uiSprites[0], uiImages[14], layout::kCheckSound);
+            Place(*this, uiSprites[1], uiImages[15], layout::kCheckMusic);
+            Place(*this, uiSprites[2], uiImages[0], layout::kFiredBanner);
+            Place(*this, uiSprites[3], uiImages[1], layout::kTimeExpiredBanner);
+            Place(*this, uiSprites[4], uiImages[3], layout::kMusicOffMark);
+            Place(*this, uiSprites[5], uiImages[3], layout::kSoundOffMark);
+            Place(*this, uiSprites[17], uiImages[13], layout::kContinue);
+            Place(*this, uiSprites[18], uiImages[18], layout::kBossBubble);
+            Place(*this, uiSprites[19], uiImages[19], layout::kBossBubble);
+            Place(*this, uiSprites[20], uiImages[20], layout::kCalendar);
+            Place(*this, uiSprites[21], uiImages[21], layout::kBonusBanner);
+            Place(*this, uiSprites[22], uiImages[22], layout::kSmallCeo);  // render moves it along the top
 
             for (size_t b = 0; b < buttons.size(); ++b) {
                 Button& button = buttons[b];
@@ -150,9 +163,8 @@ bool Game::RunLoadingStep(int step) {
 
             clock.x = layout::kClock.x;
             clock.y = layout::kClock.y;
-            constexpr uint8_t kWhite[] = {255, 255, 255};
             auto placeFace = [&](Sprite& sprite, Surface& image) {
-                Place(sprite, image, layout::kClock, kWhite);
+                Place(*this, sprite, image, layout::kClock);
                 sprite.width = layout::kClockSize;
                 sprite.height = layout::kClockSize;
             };
@@ -160,9 +172,7 @@ bool Game::RunLoadingStep(int step) {
                 placeFace(clock.quarterImages[i], minuteImages[i]);
             for (size_t i = 0; i < clock.hourImages.size(); ++i)
                 placeFace(clock.hourImages[i], hourImages[i]);
-            for (Surface& s : minuteImages)
-                SetKeyColour(s, 0, 255, 0);
-            SetKeyColour(images[4], 0, 255, 0);
+            KeyAsTable(*this, images[4]);
 
             meter = 5;
             MarkAllDirty();
@@ -213,7 +223,7 @@ void Game::DrawLoadingProgress(Surface& target) {
         caption.ops->Copy(caption, &target, dx, dy, sx, sy, w, h);
 
     Surface& meterImage = images[4];
-    SetKeyColour(meterImage, 0, 255, 0);
+    KeyAsTable(*this, meterImage);
     BlitKeyedAlpha(meterImage, &target, layout::kMeter.x, layout::kMeter.y, 0, 0, layout::kMeterWidth,
                    layout::kMeterHeight, layout::kDimMeterAlpha);
     dx = layout::kMeter.x, dy = layout::kMeter.y, sx = 0, sy = 0, w = lit, h = layout::kMeterHeight;

@@ -48,7 +48,7 @@ bool Game::update(int32_t ms, float seconds) {
             break;
         case GameState::TimeExpired:
         case GameState::Fired:
-            if (stateTimer < 750) stateTimer += ms;
+            if (stateTimer < kGameOverTapDelayMs) stateTimer += ms;
             break;
         case GameState::DayComplete:
             FastForward(ms);

@@ -55,6 +55,8 @@ inline constexpr int kClockQuartersPerHour = 4;
 inline constexpr int32_t kClockHourMs = kClockQuartersPerHour * kClockQuarterMs;
 inline constexpr int kClockHours = 8;
 inline constexpr int32_t kDayClockMs = kClockHours * kClockHourMs;
+// After time expired or fired, a tap starts a new game only once the screen has shown this long.
+inline constexpr int16_t kGameOverTapDelayMs = 750;
 
 // Hit meter width lit after each loading step 0..8.
 inline constexpr std::array<int16_t, 9> ProgressWidthByStep = {17, 38, 58, 78, 108, 138, 168, 200, 200};

@@ -1,9 +1,12 @@
-// The size of the game's screen: the portrait window every frame is drawn for.
+// The size of the game's screen, under the names the layers above the seam use; the numbers are
+// the seam's (platform/screen.h).
 #pragma once
+
+#include "platform/screen.h"
 
 namespace bonko {
 
-inline constexpr int kScreenWidth = 240;
-inline constexpr int kScreenHeight = 320;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 
 }  // namespace bonko

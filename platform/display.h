@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 namespace bonko::platform {
 
 // Opaque window handle of the window layer; the display is opened for one window.

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/keys.h"
 
 namespace bonko::platform {
 
@@ -55,11 +56,9 @@ inline constexpr uintptr_t kFromAccelerator = uintptr_t(1) << 16;
 
 // --- key messages ---------------------------------------------------------------------------
 // First parameter: the key code in the low 16 bits. Second parameter: kKeyCtrlDown when Ctrl was
-// held. Every auto-repeat is one more key-down message. Key codes are the handheld's: Return 13,
-// letters their upper-case ASCII code, the cursor keys 0x25 (left) to 0x28 (down); the hardware
-// buttons are whatever GetDefaultKeys names.
+// held. Every auto-repeat is one more key-down message. Key codes are the handheld's
+// (platform/keys.h); the hardware buttons are whatever GetDefaultKeys names.
 inline constexpr intptr_t kKeyCtrlDown = intptr_t(1) << 28;
-inline constexpr uint16_t kKeyReturn = 13;
 
 // --- stylus messages ------------------------------------------------------------------------
 // Second parameter: x in the low and y in the high 16 bits, signed window coordinates.

@@ -16,8 +16,8 @@ class Application;
 
 inline constexpr std::string_view kWindowClassName = "BONKO";
 inline constexpr std::string_view kWindowTitle = "BONKO";
-inline constexpr int kWindowWidth = 240;
-inline constexpr int kWindowHeight = 320;
+inline constexpr int kWindowWidth = platform::kScreenWidth;
+inline constexpr int kWindowHeight = platform::kScreenHeight;
 
 inline constexpr std::string_view kAboutCaption = "About BONKO";
 inline constexpr std::string_view kAboutText = "BONKO Version 1.0\nOffice weeks for Linux";

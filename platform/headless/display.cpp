@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "platform/keys.h"
 
 namespace bonko {
 namespace {
@@ -67,11 +68,11 @@ void Allocate(HeadlessDisplay& d) {
         lo = low;
         frameBytes = high - low + bytes;
     }
-    // The bands also cover every pixel that a transfer of the whole 240 x 320 window, up to 4 bytes
-    // a pixel, could reach through these pitches: a presenter that ignores the display's size or
-    // depth then writes into a band, where it is counted, and never into the heap.
-    const auto [reachLo, reachHi] =
-        Reach(p, std::max<int64_t>(p.width, 240), std::max<int64_t>(p.height, 320));
+    // The bands also cover every pixel that a transfer of the whole screen, up to 4 bytes a pixel,
+    // could reach through these pitches: a presenter that ignores the display's size or depth then
+    // writes into a band, where it is counted, and never into the heap.
+    const auto [reachLo, reachHi] = Reach(p, std::max<int64_t>(p.width, platform::kScreenWidth),
+                                          std::max<int64_t>(p.height, platform::kScreenHeight));
     const int64_t guard = std::max({kMinGuard, lo - reachLo, reachHi + 4 - (lo + frameBytes)});
     d.guard = size_t(guard);
     d.frameBytes = size_t(frameBytes);
@@ -112,7 +113,8 @@ std::vector<uint8_t> FrameCopy(const HeadlessDisplay& d) {
 }  // namespace
 
 platform::DisplayProperties headless::DefaultDisplay() {
-    return {240, 320, 2, 480, 16, platform::kDisplayRgb565};
+    using platform::kScreenHeight, platform::kScreenWidth;
+    return {kScreenWidth, kScreenHeight, 2, 2 * kScreenWidth, 16, platform::kDisplayRgb565};
 }
 
 void headless::ConfigureDisplay(const platform::DisplayProperties& properties) {
@@ -214,10 +216,10 @@ bool platform::CloseInput() {
 }
 
 // Key codes as a handheld reports them for its buttons: the cursor keys, then four application
-// buttons. Return (13) deliberately is none of them.
+// buttons. Return deliberately is none of them.
 platform::KeyList platform::GetDefaultKeys(int) {
-    return {{0x26, 0, 0}, {0x28, 0, 0}, {0x25, 0, 0}, {0x27, 0, 0},
-            {0xC1, 0, 0}, {0xC2, 0, 0}, {0xC3, 0, 0}, {0xC4, 0, 0}};
+    return {{kKeyUp, 0, 0}, {kKeyDown, 0, 0}, {kKeyLeft, 0, 0}, {kKeyRight, 0, 0},
+            {0xC1, 0, 0},   {0xC2, 0, 0},     {0xC3, 0, 0},     {0xC4, 0, 0}};
 }
 
 bool platform::Suspend() {

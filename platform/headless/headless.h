@@ -39,7 +39,8 @@ void SetMessageBoxEcho(bool echo);
 // negative), between two guard bands that EndDraw checks: a write outside the display shows as a
 // guard violation. Sides beyond 65536 abort with a message.
 void ConfigureDisplay(const platform::DisplayProperties& properties);
-// 240 x 320, x pitch 2, y pitch 480, 16 bits, 5-6-5: the common upright portrait display.
+// The screen's size (platform/screen.h), x pitch 2, y pitch one row (480), 16 bits, 5-6-5: the
+// common upright portrait display.
 platform::DisplayProperties DefaultDisplay();
 // Back to DefaultDisplay() with no records, counters or failures (part of Reset).
 void ResetDisplay();

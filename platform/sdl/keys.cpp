@@ -15,15 +15,15 @@ uint16_t KeyCodeFor(SDL_Keycode key) {
         case SDLK_RETURN2:
             return platform::kKeyReturn;
         case SDLK_LEFT:
-            return kKeyLeft;
+            return platform::kKeyLeft;
         case SDLK_UP:
-            return kKeyUp;
+            return platform::kKeyUp;
         case SDLK_RIGHT:
-            return kKeyRight;
+            return platform::kKeyRight;
         case SDLK_DOWN:
-            return kKeyDown;
+            return platform::kKeyDown;
         case SDLK_ESCAPE:
-            return kKeyEscape;
+            return platform::kKeyEscape;
         case SDLK_SPACE:
             return 0x20;
         case SDLK_BACKSPACE:
@@ -37,8 +37,10 @@ uint16_t KeyCodeFor(SDL_Keycode key) {
 
 platform::KeyList DefaultKeys() {
     const auto entry = [](uint16_t code) { return platform::KeyEntry{int16_t(code), 0, 0}; };
-    return {entry(kKeyUp),   entry(kKeyDown), entry(kKeyLeft), entry(kKeyRight),
-            entry(kButtonA), entry(kButtonB), entry(kButtonC), entry(kButtonStart)};
+    return {entry(platform::kKeyUp),   entry(platform::kKeyDown),
+            entry(platform::kKeyLeft), entry(platform::kKeyRight),
+            entry(kButtonA),           entry(kButtonB),
+            entry(kButtonC),           entry(kButtonStart)};
 }
 
 }  // namespace bonko::sdl

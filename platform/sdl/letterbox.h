@@ -1,14 +1,16 @@
-// Where the 240 x 320 screen sits in the window: a whole-number scale, centred between black bars,
+// Where the screen sits in the window: a whole-number scale, centred between black bars,
 // and the way back from a window point to a screen point through the same placement.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "platform/screen.h"
+
 namespace bonko::sdl {
 
-inline constexpr int kScreenWidth = 240;
-inline constexpr int kScreenHeight = 320;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 
 struct ScreenPoint {
     int16_t x = 0;
@@ -32,7 +34,7 @@ struct Letterbox {
     ScreenPoint ToScreenClamped(double px, double py) const;
 };
 
-// The scale at which the window first opens: the largest whole multiple of 240 x 320 whose window,
+// The scale at which the window first opens: the largest whole multiple of the screen whose window,
 // with `decorationHeight` pixels of frame added, fits the usable desktop; at least 1.
 int OpeningScale(int usableWidth, int usableHeight, int decorationHeight);
 
