@@ -49,6 +49,8 @@ inline constexpr float kOvertimeSpeedStep = 0.1f;
 inline constexpr int32_t kSpawnInterval = 600;  // scaled milliseconds between spawns
 inline constexpr int16_t kDoublePointsMs = 4000;
 inline constexpr int32_t kDayClockMs = 8 * 4000;  // 9 to 5 o'clock
+// A lost day's screen (time expired, fired) takes the tap that starts a new game after this long.
+inline constexpr int32_t kLostDayTapDelayMs = 750;
 
 // Hit meter width lit after each loading step 0..8.
 inline constexpr std::array<int16_t, 9> ProgressWidthByStep = {17, 38, 58, 78, 108, 138, 168, 200, 200};

@@ -3,8 +3,8 @@
 
 #include "audio/sound_bank.h"
 #include "game/assets.h"
+#include "game/state_dump.h"
 #include "platform/headless/headless.h"
-#include "tools/sim/state.h"
 
 namespace bonko::sim {
 namespace {

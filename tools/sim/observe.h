@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "game/game.h"
-#include "tools/sim/json.h"
+#include "game/json.h"
 
 namespace bonko::sim {
 

@@ -1,5 +1,5 @@
-// The simulator's script language: one command a line, '#' starts a comment. Parsing only; the
-// player in main.cpp runs the commands.
+// The play script's language, which bonko-sim runs and the desktop game's --record writes: one
+// command a line, '#' starts a comment. Parsing only; bonko-sim's interpreter runs the commands.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace bonko::sim {
+#include "game/character.h"
+
+namespace bonko::play {
 
 enum class Op {
     Frame,        // frame MS
@@ -34,16 +36,16 @@ struct Command {
     Op op = Op::Print;
     int64_t ms = 0, step = 20, limit = 60000;
     int16_t x = 0, y = 0;
-    bool down = true;                // Pen and Key
-    bool secondary = false;          // Pen: the secondary button
-    bool ctrl = false;               // Key: with Ctrl held
-    int keyCode = 0;                 // Key: resolved by the caller from `name`
-    std::string name;                // Until: the state; Key: the key; TapKind: the kind; Focus: what
-    std::string path, value;         // Expect, and Autoplay's stop condition (empty path: none)
-    std::vector<std::string> paths;  // Print: only these values
-    std::string file;                // Shot, Match
-    bool areas = false;              // Shot: outline the tap areas and the slots
-    int64_t checkEvery = 0;          // Autoplay: check the redraw about every this many paints (0: never)
+    bool down = true;        // Pen and Key
+    bool secondary = false;  // Pen: the secondary button
+    bool ctrl = false;       // Key: with Ctrl held
+    std::string name;        // Until: the state; Key: the key; TapKind, Await: the kind; Focus: what
+    CharacterKind kind = CharacterKind::Boss;  // TapKind, Await
+    std::string path, value;                   // Expect, and Autoplay's stop condition (empty path: none)
+    std::vector<std::string> paths;            // Print: only these values
+    std::string file;                          // Shot, Match
+    bool areas = false;                        // Shot: outline the tap areas and the slots
+    int64_t checkEvery = 0;  // Autoplay: check the redraw about every this many paints (0: never)
     int16_t left = 0, top = 0, right = 0, bottom = 0;  // Remainder (Remainder's state is `name`)
 };
 
@@ -55,4 +57,4 @@ struct Parsed {
 };
 std::optional<Parsed> ParseLine(std::string_view line, std::string& error);
 
-}  // namespace bonko::sim
+}  // namespace bonko::play
