@@ -26,13 +26,17 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+enum class Read { Ok, NotANumber, OutOfRange };
+
 template <typename T>
-bool Number(std::string_view word, T& out, T low, T high) {
+Read Number(std::string_view word, T& out, T low, T high) {
     T value{};
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size() || value < low || value > high) return false;
+    if (end != word.data() + word.size() || (error != std::errc{} && error != std::errc::result_out_of_range))
+        return Read::NotANumber;
+    if (error == std::errc::result_out_of_range || value < low || value > high) return Read::OutOfRange;
     out = value;
-    return true;
+    return Read::Ok;
 }
 
 // A character kind as a script names it: the dumps' name in lower case.
@@ -58,8 +62,6 @@ std::string KindChoices() {
     return choices;
 }
 
-constexpr int64_t kMaxMs = int64_t(1) << 40;  // far beyond any run, well inside the virtual clock's math
-
 }  // namespace
 
 std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
@@ -73,16 +75,28 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
     Command& c = parsed.command;
     const std::string_view verb = w[0];
     const size_t n = w.size();
+    std::string outOfRange;  // the first number outside its range, said before the usage
     auto fail = [&](std::string_view usage) -> std::optional<Parsed> {
-        error = "usage: " + std::string(usage);
+        error = outOfRange.empty() ? "usage: " + std::string(usage)
+                                   : outOfRange + "; usage: " + std::string(usage);
         return std::nullopt;
     };
-    auto ms = [&](size_t i, int64_t& out, int64_t low) { return Number<int64_t>(w[i], out, low, kMaxMs); };
+    auto number = [&]<typename T>(size_t i, T& out, T low, T high) {
+        const Read read = Number<T>(w[i], out, low, high);
+        if (read == Read::OutOfRange && outOfRange.empty())
+            outOfRange = std::string(w[i]) + " is out of range (" + std::to_string(low) + " to " +
+                         std::to_string(high) + ")";
+        return read == Read::Ok;
+    };
+    auto ms = [&](size_t i, int64_t& out, int64_t low) { return number(i, out, low, kMaxMs); };
     auto coordinate = [&](size_t i, int16_t& out) {
-        return Number<int16_t>(w[i], out, INT16_MIN, INT16_MAX);
+        return number(i, out, int16_t(INT16_MIN), int16_t(INT16_MAX));
     };
 
-    if (verb == "frame") {
+    if (verb == "start-tick") {
+        c.op = Op::StartTick;
+        if (n != 2 || !number(1, c.ms, int64_t(0), int64_t(UINT32_MAX))) return fail("start-tick N");
+    } else if (verb == "frame") {
         c.op = Op::Frame;
         if (n != 2 || !ms(1, c.ms, 0)) return fail("frame MS");
     } else if (verb == "run") {
@@ -96,7 +110,7 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (i < n && w[i] != "until" && w[i] != "check-redraw-every" && !ms(i++, c.step, 1))
             return fail(kUsage);
         if (i < n && w[i] == "check-redraw-every") {
-            if (i + 1 >= n || !Number<int64_t>(w[i + 1], c.checkEvery, 1, 1000000)) return fail(kUsage);
+            if (i + 1 >= n || !number(i + 1, c.checkEvery, int64_t(1), int64_t(1000000))) return fail(kUsage);
             i += 2;
         }
         if (i < n) {

@@ -13,6 +13,7 @@
 namespace bonko::play {
 
 enum class Op {
+    StartTick,    // start-tick N: the first line only
     Frame,        // frame MS
     Run,          // run MS [STEP]
     Until,        // until STATE [LIMIT] [STEP]
@@ -32,9 +33,13 @@ enum class Op {
     Quit,
 };
 
+// Every span of virtual time a script names (MS, STEP, LIMIT) is at most this: the longest the
+// virtual clock's 32-bit tick count measures without doubt.
+inline constexpr int64_t kMaxMs = INT32_MAX;
+
 struct Command {
     Op op = Op::Print;
-    int64_t ms = 0, step = 20, limit = 60000;
+    int64_t ms = 0, step = 20, limit = 60000;  // StartTick: the tick in `ms`
     int16_t x = 0, y = 0;
     bool down = true;        // Pen and Key
     bool secondary = false;  // Pen: the secondary button

@@ -2,6 +2,7 @@
 // or a look at the game.
 #include "tools/sim/interpreter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,11 @@ namespace {
 
 using play::Command;
 using play::Op;
+
+// The longest script line read; no command comes near it.
+constexpr size_t kMaxLineBytes = 65536;
+// The longest stretch of virtual time advanced in one piece.
+constexpr int32_t kLongestAdvanceMs = 1000;
 
 // A key a script names: a button of the handheld, Enter, or a decimal key code.
 std::optional<int> KeyCode(const std::string& name) {
@@ -41,21 +47,16 @@ Interpreter::Interpreter(std::istream& in, std::string name, GoldenOptions golde
     : in_(in), name_(std::move(name)), golden_(std::move(golden)), scriptDir_(std::move(scriptDir)) {}
 
 std::optional<uint32_t> Interpreter::ReadStartTick() {
-    while (true) {
-        std::string line;
-        if (!ReadLine(line)) return std::nullopt;
-        std::string_view view = line;
-        const size_t hash = view.find('#');
-        if (hash != std::string_view::npos) view = view.substr(0, hash);
-        if (view.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-        unsigned long long tick = 0;
-        char word[16] = {}, tail = 0;
-        if (std::sscanf(std::string(view).c_str(), "%15s %llu %c", word, &tick, &tail) == 2 &&
-            std::string_view(word) == "start-tick" && tick <= 0xFFFFFFFFull)
-            return uint32_t(tick);
-        held_ = line;  // an ordinary first command, run once the program is up
+    std::string line;
+    while (ReadLine(line)) {
+        std::string error;
+        const auto parsed = play::ParseLine(line, error);
+        if (parsed && parsed->blank) continue;
+        if (parsed && parsed->command.op == Op::StartTick) return uint32_t(parsed->command.ms);
+        held_ = line;  // an ordinary first command, or one that fails once the program is up
         return std::nullopt;
     }
+    return std::nullopt;
 }
 
 void Interpreter::SetStart(uint32_t tick) {
@@ -105,8 +106,26 @@ void Interpreter::RunRemaining() {
     }
 }
 
+// One line, bounded: a line longer than any command (a file of zeros, a binary) fails the script
+// rather than filling the memory; so does a script that cannot be read.
 bool Interpreter::ReadLine(std::string& line) {
-    if (!std::getline(in_, line)) return false;
+    line.clear();
+    if (failed_) return false;
+    std::streambuf* from = in_.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = from ? from->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) break;
+        any = true;
+        if (c == '\n') break;
+        if (line.size() >= kMaxLineBytes) {
+            ++lineNumber_;
+            Fail(kBadScript, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            return false;
+        }
+        line += char(c);
+    }
+    if (!any) return false;
     ++lineNumber_;
     return true;
 }
@@ -156,9 +175,13 @@ void Interpreter::Quit() {
 // One paint `ms` after the previous one; at once when sleeps inside the last frame have moved the
 // clock past that already.
 headless::DriverAction Interpreter::Paint(int64_t ms) {
-    const uint32_t now = platform::TickCount();
     const uint32_t target = uint32_t(lastPaint_ + uint64_t(ms));
-    if (int32_t(target - now) > 0) headless::AdvanceTicks(target - now);
+    // A long wait in pieces: the audio output mixes each piece at once, and the effects started
+    // are noted as they go, so that memory stays the same whatever the length.
+    for (int32_t left; (left = int32_t(target - platform::TickCount())) > 0;) {
+        headless::AdvanceTicks(uint32_t(std::min(left, kLongestAdvanceMs)));
+        observer_.Collect();
+    }
     lastPaint_ = platform::TickCount();
     if (const Game* game = RunningGame()) stateBeforePaint_ = game->state;
     if (mainWindow) platform::InvalidateWindow(mainWindow);
@@ -283,6 +306,9 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             ended_ = true;
             Quit();
             return headless::DriverAction::Deliver;
+        case Op::StartTick:
+            Fail(kBadScript, "start-tick belongs on the first line");
+            return headless::DriverAction::Stop;
     }
     return std::nullopt;
 }

@@ -82,9 +82,23 @@ int main(int argc, char** argv) {
     }
     const Options& options = *parsed.options;
 
+    if (options.display && DisplayMemory(*options.display) > kMaxDisplayMemory) {
+        std::fprintf(stderr,
+                     "bonko-sim: a memory display of %u x %u pixels through these pitches needs %lld MB, "
+                     "more than %lld\n",
+                     options.display->width, options.display->height,
+                     static_cast<long long>(DisplayMemory(*options.display) >> 20),
+                     static_cast<long long>(kMaxDisplayMemory >> 20));
+        return kCheckFailed;
+    }
     std::ifstream file;
     if (!options.script.empty()) {
-        file.open(options.script);
+        std::error_code ignored;
+        if (std::filesystem::is_directory(options.script, ignored)) {
+            std::fprintf(stderr, "bonko-sim: %s is a directory, not a script\n", options.script.c_str());
+            return kBadScript;
+        }
+        file.open(options.script, std::ios::binary);
         if (!file) {
             std::fprintf(stderr, "bonko-sim: cannot read %s\n", options.script.c_str());
             return kBadScript;

@@ -1,6 +1,7 @@
 // Reading bonko-sim's command line.
 #include "tools/sim/options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,13 @@ bool ParseDisplay(const std::string& text, platform::DisplayProperties& p) {
 }
 
 }  // namespace
+
+int64_t DisplayMemory(const platform::DisplayProperties& p) {
+    const int64_t columns = std::max<int64_t>(p.width, 240), rows = std::max<int64_t>(p.height, 320);
+    const int64_t reach =
+        std::abs(int64_t(p.xPitch)) * (columns - 1) + std::abs(int64_t(p.yPitch)) * (rows - 1);
+    return 2 * reach + 4 * columns * rows;
+}
 
 ParsedOptions ParseOptions(int argc, char** argv) {
     Options o;

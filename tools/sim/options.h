@@ -33,4 +33,10 @@ struct ParsedOptions {
 };
 ParsedOptions ParseOptions(int argc, char** argv);
 
+// The bytes the memory display takes for `display`: every pixel its pitches reach, with room for a
+// whole screen's transfer on either side.
+int64_t DisplayMemory(const platform::DisplayProperties& display);
+// More than any display the simulator holds: such a display ends the start with exit status 1.
+inline constexpr int64_t kMaxDisplayMemory = int64_t(256) << 20;
+
 }  // namespace bonko::sim
