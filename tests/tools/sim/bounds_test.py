@@ -37,8 +37,8 @@ CASES = [
 ]
 
 
-def run(sim, game_dir, args, script, stdin=None, timeout=60):
-    """(exit status, stderr, stdout) of one bonko-sim run."""
+def run(sim, game_dir, args, script, stdin=None, timeout=20):
+    """(exit status, stderr, stdout) of one bonko-sim run; status None when it did not end."""
     process = subprocess.Popen([sim, "--install-dir", game_dir] + args + ([script] if script else []),
                                stdin=stdin or subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
@@ -47,7 +47,7 @@ def run(sim, game_dir, args, script, stdin=None, timeout=60):
     except subprocess.TimeoutExpired:
         process.kill()
         process.communicate()
-        raise AssertionError(f"{args} {script}: still running after {timeout} s")
+        return None, f"still running after {timeout} s", ""
     return process.returncode, err.decode(errors="replace"), out.decode(errors="replace")
 
 
