@@ -43,6 +43,8 @@ std::optional<int> KeyCode(const std::string& name) {
 
 }  // namespace
 
+volatile std::sig_atomic_t endSignal = 0;
+
 Interpreter::Interpreter(std::istream& in, std::string name, GoldenOptions golden, std::string scriptDir)
     : in_(in), name_(std::move(name)), golden_(std::move(golden)), scriptDir_(std::move(scriptDir)) {}
 
@@ -65,7 +67,7 @@ void Interpreter::SetStart(uint32_t tick) {
 }
 
 headless::DriverAction Interpreter::Drive(headless::DriverReason) {
-    if (ended_) return headless::DriverAction::Stop;
+    if (ended_ || Interrupted()) return headless::DriverAction::Stop;
     observer_.Collect();  // before the clock moves and the voices' blocks finish
     // Whatever the script does, no frame may write outside the display's frame buffer.
     if (headless::Counters().guardViolations > 0) {
@@ -87,7 +89,7 @@ headless::DriverAction Interpreter::Drive(headless::DriverReason) {
 void Interpreter::RunRemaining() {
     if (failed_) return;
     Command command;
-    while (Next(command)) {
+    while (Next(command) && !Interrupted()) {
         switch (command.op) {
             case Op::Print:
             case Op::Expect:
@@ -159,10 +161,17 @@ void Interpreter::Fail(int code, const std::string& why) {
     ended_ = true;
 }
 
+// True (the script failed) once a signal has asked the simulator to end.
+bool Interpreter::Interrupted() {
+    if (endSignal == 0 || failed_) return failed_;
+    Fail(128 + endSignal, "ended by signal " + std::to_string(endSignal));
+    return true;
+}
+
 // The end of the script, or a failure: an orderly end through the destroy handling, unless a check
 // failed, which stops the loop where it stands.
 headless::DriverAction Interpreter::End() {
-    if (failed_) return headless::DriverAction::Stop;
+    if (failed_ || Interrupted()) return headless::DriverAction::Stop;
     ended_ = true;
     Quit();
     return headless::DriverAction::Deliver;
@@ -178,7 +187,7 @@ headless::DriverAction Interpreter::Paint(int64_t ms) {
     const uint32_t target = uint32_t(lastPaint_ + uint64_t(ms));
     // A long wait in pieces: the audio output mixes each piece at once, and the effects started
     // are noted as they go, so that memory stays the same whatever the length.
-    for (int32_t left; (left = int32_t(target - platform::TickCount())) > 0;) {
+    for (int32_t left; (left = int32_t(target - platform::TickCount())) > 0 && !endSignal;) {
         headless::AdvanceTicks(uint32_t(std::min(left, kLongestAdvanceMs)));
         observer_.Collect();
     }

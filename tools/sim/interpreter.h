@@ -3,6 +3,7 @@
 // one asks for a paint.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -23,6 +24,10 @@ namespace bonko::sim {
 // line is not a command (2).
 inline constexpr int kCheckFailed = 1;
 inline constexpr int kBadScript = 2;
+
+// The signal that asked the simulator to end (SIGINT, SIGTERM, SIGHUP), set by its handler; the
+// script then fails with 128 + the signal, the program ending the orderly way.
+extern volatile std::sig_atomic_t endSignal;
 
 class Interpreter {
   public:
@@ -50,6 +55,7 @@ class Interpreter {
     bool ReadLine(std::string& line);
     bool Next(play::Command& command);
     void Fail(int code, const std::string& why);
+    bool Interrupted();
     headless::DriverAction End();
     void Quit();
     headless::DriverAction Paint(int64_t ms);

@@ -2,6 +2,8 @@
 // frame pump, presenter, game and audio run on the headless backends (virtual clock, memory
 // display, virtual audio); a script drives them through window messages and the clock, from inside
 // the message loop (see interpreter.h), and looks at the game through a read-only view.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,20 @@ bool MakePrivateDataDir() {
     privateDataDir = pattern;
     std::atexit(RemovePrivateDataDir);
     return true;
+}
+
+void OnEndSignal(int signal) {
+    endSignal = signal;
+}
+
+// An interrupted run ends through the script's failure, so that the program and the private data
+// directory are let go; no SA_RESTART, so that a read of the script waiting on a pipe returns.
+void CatchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
 }
 
 // The program may end the process itself (a display or input the platform refuses): the message
@@ -116,6 +132,7 @@ int main(int argc, char** argv) {
         golden.update = true;
     const std::string scriptDir =
         options.script.empty() ? std::string() : std::filesystem::path(options.script).parent_path().string();
+    CatchEndSignals();
     Interpreter script(in, options.script.empty() ? "stdin" : options.script, golden, scriptDir);
 
     headless::Reset();
