@@ -121,14 +121,16 @@ void Character::ShowHitImage() {
     ShowCharacterImage(sprite, kind, true);
 }
 
-bool Character::HitTest(int16_t tapX, int16_t tapY, int16_t& meter, int32_t& score, int16_t& hrTaps,
-                        bool doubleActive, GameState current) {
+bool Character::TakesTapAt(int16_t tapX, int16_t tapY) const {
     if (state == CharacterState::Hidden) return false;
     if (wasHit && kind != CharacterKind::Hr) return false;
-    // Strictly inside the visible part of the slot.
-    if (!(x < tapX && tapX < int16_t(x + SlotSize) && int16_t(y + offset) < tapY &&
-          tapY < int16_t(y + SlotSize)))
-        return false;
+    return x < tapX && tapX < int16_t(x + SlotSize) && int16_t(y + offset) < tapY &&
+           tapY < int16_t(y + SlotSize);
+}
+
+bool Character::HitTest(int16_t tapX, int16_t tapY, int16_t& meter, int32_t& score, int16_t& hrTaps,
+                        bool doubleActive, GameState current) {
+    if (!TakesTapAt(tapX, tapY)) return false;
 
     switch (kind) {
         case CharacterKind::Boss: {

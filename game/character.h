@@ -31,7 +31,10 @@ class Character {
     void SetState(CharacterState newState);
     // One frame of motion by `scaledSeconds`; speaks on arrival when `voiceClock` allows.
     void Update(float scaledSeconds, int32_t& voiceClock);
-    // True when the tap hits the visible part of the slot; the hit's effects are applied here.
+    // True when a tap at (tapX, tapY) would hit: the character shows, has not been hit in this
+    // appearance (HR takes every tap), and the point is strictly inside the slot's visible part.
+    bool TakesTapAt(int16_t tapX, int16_t tapY) const;
+    // True when the tap hits (TakesTapAt); the hit's effects are applied here.
     bool HitTest(int16_t tapX, int16_t tapY, int16_t& meter, int32_t& score, int16_t& hrTaps,
                  bool doubleActive, GameState current);
     // Draws the visible rows and reports them; false (nothing drawn, `rect` untouched) when hidden.

@@ -26,8 +26,23 @@ SettingsTarget Game::settingsTarget() {
     return SettingsTarget{highScore, showFrameRate, musicEnabled, soundEnabled};
 }
 
+const char* CharacterKindName(CharacterKind kind) {
+    switch (kind) {
+        case CharacterKind::Boss:
+            return "Boss";
+        case CharacterKind::Coworker:
+            return "Coworker";
+        case CharacterKind::Hr:
+            return "Hr";
+        case CharacterKind::Ceo:
+            return "Ceo";
+    }
+    return "?";
+}
+
 bool Game::init() {
-    SeedRandom(platform::TickCount());
+    seedTick_ = platform::TickCount();
+    SeedRandom(seedTick_);
     setState(GameState::LoadingStart);
     return true;
 }

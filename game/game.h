@@ -33,6 +33,13 @@ enum ButtonIndex : int {
     bossButton = 9,
 };
 inline constexpr int kButtonCount = 10;
+// Each button's name as the state dumps write it, in the order of ButtonIndex.
+inline constexpr std::array<const char*, kButtonCount> kButtonNames = {
+    "startButton",      "menuMusicButton",  "menuSoundButton",    "backButton",    "quitButton",
+    "roundSoundButton", "roundMusicButton", "instructionsButton", "creditsButton", "bossButton"};
+
+// Each character kind's name as the state dumps write it ("Boss"); scripts write it in lower case.
+const char* CharacterKindName(CharacterKind kind);
 
 class Game : public Application {
   public:
@@ -41,6 +48,8 @@ class Game : public Application {
 
     // Seeds the random generator with the tick count and enters LoadingStart.
     bool init() override;
+    // The tick count init seeded the generator with: a recording's start tick.
+    uint32_t seedTick() const { return seedTick_; }
     // Releases every image, the music player, the spawn bag and the clips.
     bool shutdown() override;
     bool update(int32_t elapsedMs, float elapsedSeconds) override;
@@ -131,6 +140,8 @@ class Game : public Application {
     void RenderCredits(Surface& target);
     // Counts the frame for the frame-rate display and draws it.
     void DrawFrameRate(Surface& target);
+
+    uint32_t seedTick_ = 0;
 };
 
 }  // namespace bonko

@@ -1,17 +1,44 @@
-// The game's side of the entry sequence.
+// The game's side of the entry sequence: the one Game object, with the hooks of a recording and a
+// state dump around its own operations when the options ask for them.
 #include "game/game_entry.h"
 
+#include <cstdio>
 #include <new>
 
 #include "game/game.h"
+#include "game/play_record.h"
+#include "game/state_dump.h"
+#include "platform/window.h"
 
 namespace bonko {
 namespace {
 
 GameOptions chosen;
+play::Recorder recorder;
+
+// The game, writing its play and its state at the end.
+class RecordedGame final : public Game {
+  public:
+    bool init() override {
+        const bool ok = Game::init();
+        recorder.StartTick(seedTick());
+        return ok;
+    }
+    bool update(int32_t elapsedMs, float elapsedSeconds) override {
+        // Exactly the milliseconds the frame pump measured; the inputs of this frame are above.
+        recorder.Frame(elapsedMs);
+        return Game::update(elapsedMs, elapsedSeconds);
+    }
+    bool shutdown() override {
+        if (!chosen.dumpState.empty()) WriteGameState(*this, chosen.dumpState);
+        recorder.Close();
+        return Game::shutdown();
+    }
+};
 
 Application* CreateGame() {
-    Game* game = new (std::nothrow) Game;
+    const bool recorded = !chosen.record.empty() || !chosen.dumpState.empty();
+    Game* game = recorded ? new (std::nothrow) RecordedGame : new (std::nothrow) Game;
     if (game) game->frameRateRequested = chosen.showFrameRate;
     return game;
 }
@@ -20,10 +47,22 @@ SettingsTarget GameSettings(Application& app) {
     return static_cast<Game&>(app).settingsTarget();
 }
 
+// The input messages the backend posts, as the script's commands.
+void RecordMessage(const platform::Message& message, void*) {
+    recorder.Message(message);
+}
+
 }  // namespace
 
-EntryServices GameEntryServices(const GameOptions& options) {
+std::optional<EntryServices> GameEntryServices(const GameOptions& options) {
     chosen = options;
+    if (!options.record.empty()) {
+        if (!recorder.Open(options.record)) {
+            std::fprintf(stderr, "bonko: cannot write %s\n", options.record.c_str());
+            return std::nullopt;
+        }
+        platform::SetMessageObserver(RecordMessage, nullptr);
+    }
     EntryServices services;
     services.createApp = CreateGame;
     services.settingsOf = GameSettings;

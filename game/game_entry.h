@@ -2,6 +2,9 @@
 // the options a command line may set on it.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "shell/entry.h"
 
 namespace bonko {
@@ -10,10 +13,13 @@ class Game;
 
 struct GameOptions {
     bool showFrameRate = false;  // --show-fps: the frame-rate display, which the game never turns on itself
+    std::string record;          // --record FILE: the play written as a play script; empty: none
+    std::string dumpState;       // --dump-state FILE: the game's state at its end, as a print; empty: none
 };
 
-// The entry services that make the Game (with `options`) and bind its settings.
-EntryServices GameEntryServices(const GameOptions& options);
+// The entry services that make the Game (with `options`) and bind its settings; nullopt, with a
+// line on stderr, when the record file cannot be written.
+std::optional<EntryServices> GameEntryServices(const GameOptions& options);
 
 // The running game, for tools that observe it; null before it is made and after it has ended.
 const Game* RunningGame();

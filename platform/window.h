@@ -121,6 +121,11 @@ bool GetMessage(Message& out);
 // The next message that is due now, without waiting: false when there is none. The quit message
 // is returned (true) like any other.
 bool PeekMessage(Message& out);
+// Called with every message taken from the queue (by GetMessage, PeekMessage or a backend's own
+// pump; the quit message too) before it is dispatched; a null observer stops it. Every backend
+// provides it: what a recording of the play watches.
+using MessageObserver = void (*)(const Message& message, void* context);
+void SetMessageObserver(MessageObserver observer, void* context);
 // Calls the procedure of the message's window; 0 when it has none or no longer exists.
 intptr_t DispatchMessage(const Message& message);
 // What a window procedure falls back on: the close message destroys the window, everything else

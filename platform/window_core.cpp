@@ -136,6 +136,12 @@ Pending WindowCore::Next() const {
 }
 
 bool WindowCore::Take(Message& out) {
+    if (!TakeUnobserved(out)) return false;
+    if (observer_) observer_(out, observerContext_);
+    return true;
+}
+
+bool WindowCore::TakeUnobserved(Message& out) {
     const uint32_t now = platform::TickCount();
     switch (NextAt(now)) {
         case Pending::None:
@@ -189,6 +195,8 @@ void WindowCore::Reset() {
     posted_.clear();
     quit_.reset();
     timers_.clear();
+    observer_ = nullptr;
+    observerContext_ = nullptr;
 }
 
 }  // namespace bonko::windowcore
@@ -241,6 +249,10 @@ bool platform::InvalidateWindow(WindowHandle window) {
 bool platform::PeekMessage(Message& out) {
     Backend().PollEvents();
     return Backend().Take(out);
+}
+
+void platform::SetMessageObserver(MessageObserver observer, void* context) {
+    Backend().SetObserver(observer, context);
 }
 
 intptr_t platform::DispatchMessage(const Message& message) {

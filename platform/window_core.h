@@ -59,8 +59,12 @@ class WindowCore {
     bool Invalidate(WindowHandle window);
 
     Pending Next() const;
-    // Takes the message Next names; false when nothing is due.
+    // Takes the message Next names and shows it to the observer; false when nothing is due.
     bool Take(Message& out);
+    void SetObserver(platform::MessageObserver observer, void* context) {
+        observer_ = observer;
+        observerContext_ = context;
+    }
     // Milliseconds until the earliest timer is due (0 when one is due now); none without timers.
     std::optional<uint32_t> UntilNextTimer() const;
     intptr_t Dispatch(const Message& message);
@@ -69,7 +73,7 @@ class WindowCore {
     // reported so far into posted messages.
     virtual void PollEvents() {}
 
-    // Forgets every window, message and timer without calling any procedure.
+    // Forgets every window, message, timer and the observer without calling any procedure.
     void Reset();
 
   protected:
@@ -90,6 +94,7 @@ class WindowCore {
     };
     int DueTimer(uint32_t now) const;  // index of the timer due earliest, or -1
     Pending NextAt(uint32_t now) const;
+    bool TakeUnobserved(Message& out);
 
     // Records stay after their window is destroyed, so that a stale handle is known as one and a
     // new window never takes its address.
@@ -97,6 +102,8 @@ class WindowCore {
     std::deque<Message> posted_;
     std::optional<int> quit_;
     std::vector<Timer> timers_;  // in the order they were set
+    platform::MessageObserver observer_ = nullptr;
+    void* observerContext_ = nullptr;
 };
 
 // The backend linked into this program.

@@ -1,5 +1,5 @@
-// Controls of the SDL2 desktop backend for the game's executable and its tests: watching the
-// messages the loop takes, holding the tick count still, and counting what the display did.
+// Controls of the SDL2 desktop backend for its tests: counting what the display did, and forgetting
+// every window.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +7,6 @@
 #include "platform/window.h"
 
 namespace bonko::sdl {
-
-// Called by GetMessage with every message it returns, before it is dispatched; null stops it.
-using MessageObserver = void (*)(const platform::Message& message, void* context);
-void SetMessageObserver(MessageObserver observer, void* context);
-
-// While held, TickCount answers the value it had when the hold began, so that a caller can know
-// exactly which tick the code it runs meanwhile reads.
-void HoldTickCount(bool hold);
 
 struct DisplayStats {
     uint64_t frames = 0;     // EndDraw calls that ended a frame

@@ -53,8 +53,6 @@ struct SdlWindow final : platform::Window {
 class SdlWindows final : public windowcore::WindowCore {
   public:
     sdl::SingleInstance instance;
-    sdl::MessageObserver observer = nullptr;
-    void* observerContext = nullptr;
     uint32_t paintDue = 0;
 
     bool VideoReady() {
@@ -112,8 +110,6 @@ class SdlWindows final : public windowcore::WindowCore {
         main_ = nullptr;
         sdl::CloseDisplayForReset();
         paintDue = 0;
-        observer = nullptr;
-        observerContext = nullptr;
     }
 
     SdlWindow* WindowOf(platform::WindowHandle handle) const { return static_cast<SdlWindow*>(Live(handle)); }
@@ -375,17 +371,11 @@ bool platform::GetMessage(Message& out) {
         }
         if (next != Pending::None && w.Take(out)) {
             if (out.message == kMsgPaint) w.paintDue = now + sdl::FrameIntervalMs();
-            if (w.observer) w.observer(out, w.observerContext);
             return out.message != kMsgQuit;
         }
         const std::optional<uint32_t> timer = w.UntilNextTimer();
         w.Wait(timer ? *timer : kLongestWaitMs);
     }
-}
-
-void sdl::SetMessageObserver(MessageObserver observer, void* context) {
-    Windows().observer = observer;
-    Windows().observerContext = context;
 }
 
 void sdl::ResetWindows() {

@@ -127,17 +127,15 @@ def main(game, sim, renderer):
         stored = xsession.settings_high_score(data)
         check(stored == state["highScore"], f"settings hold {stored}, the game had {state['highScore']}")
 
-        # The recording, played by the sim with a print after its last frame, reaches that state.
+        # The recording holds its own print after its last frame; played by the sim, it reaches
+        # that state.
         lines = open(record).read().splitlines()
         check(lines[1].startswith("start-tick "), "the recording does not begin with its start tick")
         last_frame = max(i for i, line in enumerate(lines) if line.startswith("frame "))
+        check(lines[last_frame + 1:last_frame + 2] == ["print"], "no print after the last frame")
+        check(lines.count("print") == 1, "more than one print in the recording")
         check(any(line.startswith("pen down") for line in lines), "no taps were recorded")
-        replay = os.path.join(scratch, "replay.sim")
-        with open(replay, "w") as out:
-            out.write("\n".join(lines[:last_frame + 1] + ["print"] + lines[last_frame + 1:]) + "\n")
-        sim_data = os.path.join(scratch, "replay-data")
-        os.makedirs(sim_data)
-        done = subprocess.run([sim, "--install-dir", game_dir, "--data-dir", sim_data, replay],
+        done = subprocess.run([sim, "--install-dir", game_dir, record],
                               capture_output=True, text=True, timeout=120)
         check(done.returncode == 0, f"the replay failed: {done.stderr.strip()}")
         replayed = json.loads(done.stdout.strip().splitlines()[-1])

@@ -301,7 +301,7 @@ TEST_F(SdlWindow, ASignalToEndClosesTheMainWindow) {
 
 TEST_F(SdlWindow, GetMessageWaitsForTheFrameTimeBetweenPaintsAndShowsEachToTheObserver) {
     int observed = 0;
-    sdl::SetMessageObserver(
+    SetMessageObserver(
         [](const Message& m, void* count) { *static_cast<int*>(count) += m.message == kMsgPaint; },
         &observed);
     const uint32_t interval = sdl::FrameIntervalMs();
@@ -316,7 +316,7 @@ TEST_F(SdlWindow, GetMessageWaitsForTheFrameTimeBetweenPaintsAndShowsEachToTheOb
     // Six paints are five intervals apart at the least; without the wait they come at once.
     EXPECT_GE(TickCount() - start, 5 * interval);
     EXPECT_EQ(observed, 6);
-    sdl::SetMessageObserver(nullptr, nullptr);
+    SetMessageObserver(nullptr, nullptr);
 }
 
 TEST_F(SdlWindow, TheDisplayIsAStreamingTextureThatOnlyChangedFramesReach) {

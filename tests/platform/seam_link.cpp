@@ -104,6 +104,7 @@ int main() {
     Keep(&InvalidateWindow);
     Keep(&GetMessage);
     Keep(&PeekMessage);
+    Keep(&SetMessageObserver);
     Keep(&DispatchMessage);
     Keep(&DefWindowProc);
     return 0;

@@ -161,6 +161,43 @@ TEST_F(WindowRules, TheQuitMessageWaitsForPostedMessagesAndCarriesItsCode) {
     EXPECT_EQ(Retrieve(), (Numbers{kMsgPaint}));  // the quit came once, before the paint
 }
 
+// What a recording of the play watches: every message taken, by GetMessage or PeekMessage, the
+// quit message too, before its dispatch; none once the observer is taken away.
+TEST_F(WindowRules, TheObserverSeesEveryMessageTakenBeforeItIsDispatched) {
+    struct Seen {
+        uint32_t message;
+        intptr_t second;
+        size_t dispatchedBefore;  // messages the window procedure had had by then
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    SetMessageObserver(
+        [](const Message& m, void* context) {
+            seen.push_back({m.message, m.second, static_cast<std::vector<Message>*>(context)->size()});
+        },
+        &received);
+    received.clear();
+    PostMessage(window, kUser, 0, 42);
+    PostQuitMessage(4);
+    Message m;
+    ASSERT_TRUE(GetMessage(m));
+    DispatchMessage(m);
+    EXPECT_FALSE(GetMessage(m));
+    EXPECT_EQ(Retrieve(), (Numbers{kMsgPaint}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].message, kUser);
+    EXPECT_EQ(seen[0].second, 42);
+    EXPECT_EQ(seen[0].dispatchedBefore, 0u);
+    EXPECT_EQ(seen[1].message, kMsgQuit);
+    EXPECT_EQ(seen[2].message, kMsgPaint);
+    EXPECT_EQ(seen[2].dispatchedBefore, 1u);
+
+    SetMessageObserver(nullptr, nullptr);
+    PostMessage(window, kUser + 1, 0, 0);
+    EXPECT_EQ(Retrieve(), (Numbers{kUser + 1}));
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST_F(WindowRules, TimersAreDueAfterTheirIntervalAheadOfThePaintBehindPostedMessages) {
     Retrieve();
     ASSERT_TRUE(SetTimer(window, 1, 30));

@@ -1,116 +1,29 @@
 // bonko-sim: the whole program headless. The real entry sequence, settings, window procedure,
 // frame pump, presenter, game and audio run on the headless backends (virtual clock, memory
 // display, virtual audio); a script drives them through window messages and the clock, from inside
-// the message loop, and looks at the game through a read-only view.
+// the message loop (see interpreter.h), and looks at the game through a read-only view.
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
-#include <random>
 #include <string>
-#include <vector>
 
-#include "game/game.h"
 #include "game/game_entry.h"
-#include "graphics/presenter.h"
-#include "platform/clock.h"
-#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 #include "shell/entry.h"
 #include "shell/main_window.h"
-#include "tools/sim/golden.h"
-#include "tools/sim/observe.h"
-#include "tools/sim/player.h"
-#include "tools/sim/redraw.h"
-#include "tools/sim/script.h"
-#include "tools/sim/shot.h"
+#include "tools/sim/interpreter.h"
+#include "tools/sim/options.h"
 
 namespace bonko::sim {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: bonko-sim [--install-dir DIR] [--data-dir DIR] [--start-tick N]\n"
-    "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance]\n"
-    "                 [--no-audio] [--update-expected] [--mismatch-dir DIR] [SCRIPT]\n";
-
-// The exit codes of a script: it ran to its end (the program's own code), a check failed (1), a
-// line is not a command (2).
-constexpr int kCheckFailed = 1;
-constexpr int kBadScript = 2;
-
-struct Options {
-    std::string installDir, dataDir, script;
-    uint32_t startTick = 0;
-    bool startTickGiven = false;
-    std::optional<platform::DisplayProperties> display;
-    bool showFps = false;
-    bool otherInstance = false;
-    bool noAudio = false;
-    GoldenOptions golden;
-};
-
-bool ParseDisplay(const std::string& text, platform::DisplayProperties& p) {
-    long long v[6];
-    char tail = 0;
-    // Decimal, or hexadecimal with 0x (the format flags are usually written so).
-    if (std::sscanf(text.c_str(), "%lli,%lli,%lli,%lli,%lli,%lli%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                    &tail) != 6)
-        return false;
-    for (long long x : v)
-        if (x < -1000000 || x > 1000000) return false;
-    if (v[0] <= 0 || v[1] <= 0) return false;
-    p = {uint32_t(v[0]), uint32_t(v[1]), int32_t(v[2]), int32_t(v[3]), int32_t(v[4]), uint32_t(v[5])};
-    return true;
-}
-
-std::optional<Options> ParseOptions(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--install-dir" || a == "--data-dir" || a == "--start-tick" || a == "--display" ||
-            a == "--mismatch-dir") {
-            const char* v = value();
-            if (!v) return std::nullopt;
-            if (a == "--mismatch-dir") {
-                o.golden.mismatchDir = v;
-            } else if (a == "--install-dir") {
-                o.installDir = v;
-            } else if (a == "--data-dir") {
-                o.dataDir = v;
-            } else if (a == "--start-tick") {
-                char* end = nullptr;
-                const unsigned long long t = std::strtoull(v, &end, 10);
-                if (*v == '\0' || *end != '\0' || t > 0xFFFFFFFFull) return std::nullopt;
-                o.startTick = uint32_t(t);
-                o.startTickGiven = true;
-            } else {
-                platform::DisplayProperties p;
-                if (!ParseDisplay(v, p)) return std::nullopt;
-                o.display = p;
-            }
-        } else if (a == "--show-fps") {
-            o.showFps = true;
-        } else if (a == "--other-instance") {
-            o.otherInstance = true;
-        } else if (a == "--update-expected") {
-            o.golden.update = true;
-        } else if (a == "--no-audio") {
-            o.noAudio = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return std::nullopt;
-        } else if (o.script.empty()) {
-            o.script = a;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return o;
-}
 
 // A directory named on the command line, as the settings and the search want it.
 std::string AsDirectory(std::string dir) {
@@ -124,412 +37,43 @@ std::string AsDirectory(std::string dir) {
     return dir;
 }
 
-// Runs the script from inside the message loop: called before every paint and whenever the loop
-// has nothing to deliver, it carries out commands until one asks for a paint.
-class Player {
-  public:
-    Player(std::istream& in, std::string name, GoldenOptions golden, std::string scriptDir)
-        : in_(in), name_(std::move(name)), golden_(std::move(golden)), scriptDir_(std::move(scriptDir)) {}
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
+// Without --data-dir the settings live in a fresh private directory, removed at exit: a replay, a
+// scenario or a bug report never touches a player's own save.
+std::string privateDataDir;
 
-    // The first command, read before the program starts: a start-tick line is taken here.
-    std::optional<uint32_t> ReadStartTick() {
-        while (true) {
-            std::string line;
-            if (!ReadLine(line)) return std::nullopt;
-            std::string_view view = line;
-            const size_t hash = view.find('#');
-            if (hash != std::string_view::npos) view = view.substr(0, hash);
-            if (view.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-            unsigned long long tick = 0;
-            char word[16] = {}, tail = 0;
-            if (std::sscanf(std::string(view).c_str(), "%15s %llu %c", word, &tick, &tail) == 2 &&
-                std::string_view(word) == "start-tick" && tick <= 0xFFFFFFFFull)
-                return uint32_t(tick);
-            held_ = line;  // an ordinary first command, run once the program is up
-            return std::nullopt;
-        }
-    }
+void RemovePrivateDataDir() {
+    if (privateDataDir.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(privateDataDir, ignored);
+    privateDataDir.clear();
+}
 
-    headless::DriverAction Drive(headless::DriverReason) {
-        if (ended_) return headless::DriverAction::Stop;
-        observer_.Collect();  // before the clock moves and the voices' blocks finish
-        // Whatever the script does, no frame may write outside the display's frame buffer.
-        if (headless::Counters().guardViolations > 0) {
-            Fail(kCheckFailed, "a frame wrote outside the display's frame buffer (" +
-                                   std::to_string(headless::Counters().guardViolations) + " frames)");
-            return headless::DriverAction::Stop;
-        }
-        while (true) {
-            if (active_) {
-                if (auto action = Continue()) return *action;
-                continue;
-            }
-            Command command;
-            if (!Next(command)) return End();
-            if (auto action = Start(command)) return *action;
-        }
-    }
-
-    // After the program has ended: the rest of the script may still look (print, expect, shot) or
-    // quit; anything that would need the program fails.
-    void RunRemaining() {
-        if (failed_) return;
-        Command command;
-        while (Next(command)) {
-            switch (command.op) {
-                case Op::Print:
-                case Op::Expect:
-                case Op::Shot:
-                case Op::Match:
-                case Op::Remainder:
-                    Start(command);
-                    if (failed_) return;
-                    break;
-                case Op::Quit:
-                    break;
-                default:
-                    Fail(kCheckFailed, "the program has ended");
-                    return;
-            }
-        }
-    }
-
-    int exitCode() const { return exitCode_; }
-    bool failed() const { return failed_; }
-
-  private:
-    bool ReadLine(std::string& line) {
-        if (!std::getline(in_, line)) return false;
-        ++lineNumber_;
-        return true;
-    }
-
-    bool Next(Command& command) {
-        while (true) {
-            std::string line;
-            if (held_) {
-                line = *held_;
-                held_.reset();
-            } else if (!ReadLine(line)) {
-                return false;
-            }
-            std::string error;
-            const auto parsed = ParseLine(line, error);
-            if (!parsed) {
-                Fail(kBadScript, error);
-                return false;
-            }
-            if (parsed->blank) continue;
-            command = parsed->command;
-            return true;
-        }
-    }
-
-    void Fail(int code, const std::string& why) {
-        std::fprintf(stderr, "bonko-sim: %s:%d: %s\n", name_.c_str(), lineNumber_, why.c_str());
-        std::fflush(stderr);
-        exitCode_ = code;
-        failed_ = true;
-        ended_ = true;
-    }
-
-    // The end of the script, or a failure: an orderly end through the destroy handling, unless a
-    // check failed, which stops the loop where it stands.
-    headless::DriverAction End() {
-        if (failed_) return headless::DriverAction::Stop;
-        ended_ = true;
-        Quit();
-        return headless::DriverAction::Deliver;
-    }
-
-    void Quit() {
-        if (mainWindow) platform::PostMessage(mainWindow, platform::kMsgCommand, platform::kCommandExit, 0);
-    }
-
-    // One paint `ms` after the previous one; at once when sleeps inside the last frame have moved
-    // the clock past that already.
-    headless::DriverAction Paint(int64_t ms) {
-        const uint32_t now = platform::TickCount();
-        const uint32_t target = uint32_t(lastPaint_ + uint64_t(ms));
-        if (int32_t(target - now) > 0) headless::AdvanceTicks(target - now);
-        lastPaint_ = platform::TickCount();
-        if (const Game* game = RunningGame()) stateBeforePaint_ = game->state;
-        if (mainWindow) platform::InvalidateWindow(mainWindow);
-        return headless::DriverAction::Deliver;
-    }
-
-    void PostStylus(uint32_t message, int16_t x, int16_t y) {
-        if (mainWindow) platform::PostMessage(mainWindow, message, 0, platform::PackPoint(x, y));
-    }
-    void PostTap(TapPoint at) {
-        PostStylus(platform::kMsgStylusDown, at.x, at.y);
-        PostStylus(platform::kMsgStylusUp, at.x, at.y);
-    }
-
-    std::optional<int> KeyCode(const std::string& name) {
-        const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
-        const std::pair<const char*, int16_t> named[] = {
-            {"up", keys.up.keyCode},       {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
-            {"right", keys.right.keyCode}, {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
-            {"c", keys.c.keyCode},         {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn}};
-        for (const auto& [n, code] : named)
-            if (name == n) return int(uint16_t(code));
-        char* end = nullptr;
-        const long code = std::strtol(name.c_str(), &end, 10);
-        if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
-        return std::nullopt;
-    }
-
-    // Starts a command; a command that paints returns the action for its first paint.
-    std::optional<headless::DriverAction> Start(const Command& c) {
-        const Game* game = RunningGame();
-        switch (c.op) {
-            case Op::Frame:
-                return Paint(c.ms);
-            case Op::Run:
-            case Op::Until:
-            case Op::Autoplay:
-            case Op::Await:
-                active_ = c;
-                activeStart_ = platform::TickCount();
-                untilCheck_ = 1;
-                return std::nullopt;
-            case Op::Tap:
-                PostTap({c.x, c.y});
-                return std::nullopt;
-            case Op::Pen:
-                PostStylus(c.secondary ? (c.down ? platform::kMsgAltStylusDown : platform::kMsgAltStylusUp)
-                                       : (c.down ? platform::kMsgStylusDown : platform::kMsgStylusUp),
-                           c.x, c.y);
-                return std::nullopt;
-            case Op::Key: {
-                const auto code = KeyCode(c.name);
-                if (!code) {
-                    Fail(kBadScript, "unknown key '" + c.name + "'");
-                    return headless::DriverAction::Stop;
-                }
-                if (mainWindow)
-                    platform::PostMessage(mainWindow, c.down ? platform::kMsgKeyDown : platform::kMsgKeyUp,
-                                          uintptr_t(*code), c.ctrl ? platform::kKeyCtrlDown : 0);
-                return std::nullopt;
-            }
-            case Op::TapKind: {
-                const auto kind = KindFromName(c.name);
-                const auto at = game && kind ? TapForKind(*game, *kind) : std::nullopt;
-                if (!at) {
-                    Fail(kCheckFailed, "no " + c.name + " to tap");
-                    return headless::DriverAction::Stop;
-                }
-                PostTap(*at);
-                return std::nullopt;
-            }
-            case Op::Focus: {
-                const uint32_t message = c.name == "lose"        ? platform::kMsgKillFocus
-                                         : c.name == "hibernate" ? platform::kMsgHibernate
-                                                                 : platform::kMsgSetFocus;
-                if (mainWindow) platform::PostMessage(mainWindow, message, 0, 0);
-                return std::nullopt;
-            }
-            case Op::Print: {
-                const Json dump = observer_.Dump(game, platform::TickCount(), true);
-                if (c.paths.empty()) {
-                    std::printf("%s\n", dump.Dump().c_str());
-                } else {
-                    Json some;
-                    for (const std::string& path : c.paths) {
-                        const Json* value = dump.Find(path);
-                        some.Add(path, value ? *value : Json());
-                    }
-                    std::printf("%s\n", some.Dump().c_str());
-                }
-                std::fflush(stdout);
-                return std::nullopt;
-            }
-            case Op::Expect: {
-                const Json dump = observer_.Dump(game, platform::TickCount(), false);
-                const Json* value = dump.Find(c.path);
-                const std::string actual = value ? value->Text() : "(none)";
-                if (actual != c.value) {
-                    Fail(kCheckFailed, "expected " + c.path + " = " + c.value + ", found " + actual);
-                    return headless::DriverAction::Stop;
-                }
-                return std::nullopt;
-            }
-            case Op::Shot: {
-                const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
-                Picture picture = LastPresented(format);
-                if (c.areas && game) OutlineAreas(picture, *game);
-                if (!WritePicture(c.file, picture)) {
-                    Fail(kCheckFailed, "cannot write " + c.file);
-                    return headless::DriverAction::Stop;
-                }
-                return std::nullopt;
-            }
-            case Op::Match: {
-                const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
-                const std::string why = MatchGolden(LastPresented(format), ScriptRelative(c.file), golden_);
-                if (!why.empty()) {
-                    Fail(kCheckFailed, "match " + c.file + ": " + why);
-                    return headless::DriverAction::Stop;
-                }
-                return std::nullopt;
-            }
-            case Op::CheckRedraw:
-                if (!CheckRedrawNow(true)) return headless::DriverAction::Stop;
-                return std::nullopt;
-            case Op::Remainder: {
-                const auto state = GameStateFromName(c.name);
-                if (!state) {
-                    Fail(kBadScript, "unknown state '" + c.name + "'");
-                    return headless::DriverAction::Stop;
-                }
-                remainders_.push_back({*state, c.left, c.top, c.right, c.bottom});
-                return std::nullopt;
-            }
-            case Op::Quit:
-                ended_ = true;
-                Quit();
-                return headless::DriverAction::Deliver;
-        }
-        return std::nullopt;
-    }
-
-    // A file a script names: relative names are taken from the script's own directory, so that a
-    // test finds its pictures wherever it runs.
-    std::string ScriptRelative(const std::string& file) const {
-        if (file.empty() || file[0] == '/' || scriptDir_.empty()) return file;
-        return (std::filesystem::path(scriptDir_) / file).string();
-    }
-
-    // Compares the frame just presented with the same state drawn from scratch. `asked`: the
-    // script's own check-redraw, which fails where nothing can be compared; autoplay's checks
-    // pass over frames that were not drawn.
-    bool CheckRedrawNow(bool asked) {
-        // The only command that has the game draw; see redraw.cpp.
-        Game* game = const_cast<Game*>(RunningGame());
-        if (!game) {
-            Fail(kCheckFailed, "check-redraw: the program has ended");
-            return false;
-        }
-        if (!DisplayActive || headless::PresentedFrames().empty()) {
-            if (asked)
-                Fail(kCheckFailed, "check-redraw: no frame has been presented since the display returned");
-            return !asked;
-        }
-        ++redrawChecks_;
-        RedrawCheck check = CheckRedraw(*game, stateBeforePaint_, remainders_);
-        if (check.failure.empty()) return true;
-        std::string why =
-            "check-redraw at tick " + std::to_string(platform::TickCount()) + ", " + check.failure;
-        if (!golden_.mismatchDir.empty() && check.incremental.width > 0) {
-            std::error_code ignored;
-            std::filesystem::create_directories(golden_.mismatchDir, ignored);
-            const std::string stem =
-                (std::filesystem::path(golden_.mismatchDir) / ("redraw-" + std::to_string(redrawChecks_)))
-                    .string();
-            if (WritePicture(stem + ".incremental.png", check.incremental) &&
-                WritePicture(stem + ".scratch.png", check.fromScratch) &&
-                WritePicture(stem + ".diff.png", check.diff))
-                why += "; the frames are in " + stem + ".{incremental,scratch,diff}.png";
-        }
-        Fail(kCheckFailed, why);
+bool MakePrivateDataDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bonko-sim-data-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "bonko-sim: cannot make a private data directory %s: %s\n", pattern.c_str(),
+                     std::strerror(errno));
         return false;
     }
+    privateDataDir = pattern;
+    std::atexit(RemovePrivateDataDir);
+    return true;
+}
 
-    // The next paint of the running multi-paint command, or nullopt once it is over.
-    std::optional<headless::DriverAction> Continue() {
-        const Command& c = *active_;
-        const uint32_t passed = platform::TickCount() - activeStart_;
-        const Game* game = RunningGame();
-        switch (c.op) {
-            case Op::Run:
-                if (passed >= c.ms) break;
-                return Paint(c.step);
-            case Op::Until: {
-                const auto wanted = GameStateFromName(c.name);
-                if (!wanted) {
-                    active_.reset();
-                    Fail(kBadScript, "unknown state '" + c.name + "'");
-                    return headless::DriverAction::Stop;
-                }
-                if (game && game->state == *wanted) break;
-                if (passed >= c.limit || !game) {
-                    active_.reset();
-                    Fail(kCheckFailed, "state " + c.name + " not reached within " + std::to_string(c.limit) +
-                                           " ms (now " +
-                                           std::string(game ? GameStateName(game->state) : "ended") + ")");
-                    return headless::DriverAction::Stop;
-                }
-                return Paint(c.step);
-            }
-            case Op::Autoplay:
-                if (!c.path.empty()) {
-                    const Json dump = observer_.Dump(game, platform::TickCount(), false);
-                    const Json* value = dump.Find(c.path);
-                    if (value && value->Text() == c.value) break;
-                }
-                if (passed >= c.ms) {
-                    if (c.path.empty()) break;
-                    active_.reset();
-                    Fail(kCheckFailed,
-                         c.path + " did not become " + c.value + " within " + std::to_string(c.ms) + " ms");
-                    return headless::DriverAction::Stop;
-                }
-                if (c.checkEvery > 0 && --untilCheck_ <= 0) {
-                    if (!CheckRedrawNow(false)) {
-                        active_.reset();
-                        return headless::DriverAction::Stop;
-                    }
-                    // The next check after 1 to 2N - 1 paints, N on average, from a generator of the
-                    // sim's own: the game's random sequence is left alone.
-                    untilCheck_ = int64_t(checkTimes_() % uint64_t(2 * c.checkEvery - 1)) + 1;
-                }
-                if (game)
-                    if (const auto at = AutoplayTap(*game)) PostTap(*at);
-                return Paint(c.step);
-            case Op::Await: {
-                const auto kind = KindFromName(c.name);
-                if (game && kind && TapForKind(*game, *kind)) break;
-                if (passed >= c.limit || !game) {
-                    active_.reset();
-                    Fail(kCheckFailed, "no " + c.name + " to tap within " + std::to_string(c.limit) + " ms");
-                    return headless::DriverAction::Stop;
-                }
-                return Paint(c.step);
-            }
-            default:
-                break;
-        }
-        active_.reset();
-        return std::nullopt;
-    }
+void OnEndSignal(int signal) {
+    endSignal = signal;
+}
 
-    std::istream& in_;
-    std::string name_;
-    int lineNumber_ = 0;
-    std::optional<std::string> held_;
-    std::optional<Command> active_;
-    uint32_t activeStart_ = 0;
-    uint64_t lastPaint_ = 0;
-    Observer observer_;
-    bool ended_ = false, failed_ = false;
-    int exitCode_ = 0;
-    GoldenOptions golden_;
-    std::string scriptDir_;
-    std::vector<Remainder> remainders_;
-    std::minstd_rand checkTimes_;
-    int64_t untilCheck_ = 1;
-    long redrawChecks_ = 0;
-    GameState stateBeforePaint_ = GameState::LoadingStart;
-
-  public:
-    void SetStart(uint32_t tick) {
-        lastPaint_ = tick;
-        checkTimes_.seed(tick + 1);  // minstd must not be seeded with 0
-    }
-};
+// An interrupted run ends through the script's failure, so that the program and the private data
+// directory are let go; no SA_RESTART, so that a read of the script waiting on a pipe returns.
+void CatchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
+}
 
 // The program may end the process itself (a display or input the platform refuses): the message
 // box that said why is then the only account of it, so it goes to stderr.
@@ -547,74 +91,94 @@ void EchoMessagesOfAnAbruptEnd() {
 int main(int argc, char** argv) {
     using namespace bonko;
     using namespace bonko::sim;
-    const auto options = ParseOptions(argc, argv);
-    if (!options) {
-        std::fputs(kUsage, stderr);
+    const ParsedOptions parsed = ParseOptions(argc, argv);
+    if (!parsed.options) {
+        std::fprintf(stderr, "bonko-sim: %s\n%s", parsed.error.c_str(), kUsage);
         return kBadScript;
     }
-    if (!options->dataDir.empty()) ::setenv("XDG_DATA_HOME", AsDirectory(options->dataDir).c_str(), 1);
+    const Options& options = *parsed.options;
 
+    if (options.display && DisplayMemory(*options.display) > kMaxDisplayMemory) {
+        std::fprintf(stderr,
+                     "bonko-sim: a memory display of %u x %u pixels through these pitches needs %lld MB, "
+                     "more than %lld\n",
+                     options.display->width, options.display->height,
+                     static_cast<long long>(DisplayMemory(*options.display) >> 20),
+                     static_cast<long long>(kMaxDisplayMemory >> 20));
+        return kCheckFailed;
+    }
     std::ifstream file;
-    if (!options->script.empty()) {
-        file.open(options->script);
+    if (!options.script.empty()) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(options.script, ignored)) {
+            std::fprintf(stderr, "bonko-sim: %s is a directory, not a script\n", options.script.c_str());
+            return kBadScript;
+        }
+        file.open(options.script, std::ios::binary);
         if (!file) {
-            std::fprintf(stderr, "bonko-sim: cannot read %s\n", options->script.c_str());
+            std::fprintf(stderr, "bonko-sim: cannot read %s\n", options.script.c_str());
             return kBadScript;
         }
     }
-    std::istream& in = options->script.empty() ? std::cin : file;
-    GoldenOptions golden = options->golden;
+    if (!options.dataDir.empty()) {
+        ::setenv("XDG_DATA_HOME", AsDirectory(options.dataDir).c_str(), 1);
+    } else {
+        if (!MakePrivateDataDir()) return kCheckFailed;
+        ::setenv("XDG_DATA_HOME", AsDirectory(privateDataDir).c_str(), 1);
+    }
+    std::istream& in = options.script.empty() ? std::cin : file;
+    GoldenOptions golden = options.golden;
     if (const char* update = std::getenv("UPDATE_EXPECTED"); update && std::string(update) == "1")
         golden.update = true;
-    const std::string scriptDir = options->script.empty()
-                                      ? std::string()
-                                      : std::filesystem::path(options->script).parent_path().string();
-    Player player(in, options->script.empty() ? "stdin" : options->script, golden, scriptDir);
+    const std::string scriptDir =
+        options.script.empty() ? std::string() : std::filesystem::path(options.script).parent_path().string();
+    CatchEndSignals();
+    Interpreter script(in, options.script.empty() ? "stdin" : options.script, golden, scriptDir);
 
     headless::Reset();
     headless::SetMessageBoxEcho(false);
     std::atexit(EchoMessagesOfAnAbruptEnd);
     headless::SetFrameHistoryLimit(1);
-    if (options->display) headless::ConfigureDisplay(*options->display);
-    if (options->otherInstance) headless::SetOtherInstanceRunning(true);
-    if (options->noAudio) headless::ConfigureAudio({0, 44100});
-    uint32_t start = options->startTick;
-    if (const auto scripted = player.ReadStartTick()) {
-        if (options->startTickGiven && *scripted != options->startTick) {
+    if (options.display) headless::ConfigureDisplay(*options.display);
+    if (options.otherInstance) headless::SetOtherInstanceRunning(true);
+    if (options.noAudio) headless::ConfigureAudio({0, 44100});
+    uint32_t start = options.startTick;
+    if (const auto scripted = script.ReadStartTick()) {
+        if (options.startTickGiven && *scripted != options.startTick) {
             std::fputs("bonko-sim: --start-tick and the script's start-tick disagree\n", stderr);
             return kBadScript;
         }
         start = *scripted;
     }
-    if (player.failed()) return player.exitCode();
+    if (script.failed()) return script.exitCode();
     headless::SetTicks(start);
-    player.SetStart(start);
-    headless::SetWindowDriver([&](headless::DriverReason why) { return player.Drive(why); });
+    script.SetStart(start);
+    headless::SetWindowDriver([&](headless::DriverReason why) { return script.Drive(why); });
 
     GameOptions game;
-    game.showFrameRate = options->showFps;
-    EntryServices services = GameEntryServices(game);
+    game.showFrameRate = options.showFps;
+    EntryServices services = *GameEntryServices(game);  // nothing to open: always made
     // The game finds its directory as it always does; where none is named, the sim looks first in
     // the build's game directory beside its own.
-    const std::string installDir = options->installDir.empty()
+    const std::string installDir = options.installDir.empty()
                                        ? AsDirectory(platform::ExecutableDirectory() + "../game")
-                                       : AsDirectory(options->installDir);
+                                       : AsDirectory(options.installDir);
     services.installSearch.firstDirectory = installDir;
-    if (!options->installDir.empty()) services.installSearch.root = installDir;
+    if (!options.installDir.empty()) services.installSearch.root = installDir;
     const int code = RunEntry(services, 1);
     mainReturned = true;
     std::fflush(stdout);
-    if (!player.failed() && headless::Counters().guardViolations > 0) {
+    if (!script.failed() && headless::Counters().guardViolations > 0) {
         std::fprintf(stderr, "bonko-sim: %d frames wrote outside the display's frame buffer\n",
                      headless::Counters().guardViolations);
         return kCheckFailed;
     }
-    if (!player.failed()) player.RunRemaining();
-    if (player.failed()) {
+    if (!script.failed()) script.RunRemaining();
+    if (script.failed()) {
         // The loop stopped where the check failed: end the program the orderly way all the same,
         // so that the game's threads and devices are let go before the process ends.
         if (mainWindow) platform::DestroyWindow(mainWindow);
-        return player.exitCode();
+        return script.exitCode();
     }
     return code;
 }

@@ -2,10 +2,12 @@
 // the effects started and the message boxes shown since the previous dump.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
+#include "audio/sound_bank.h"
 #include "game/game.h"
-#include "tools/sim/json.h"
+#include "game/json.h"
 
 namespace bonko::sim {
 
@@ -20,7 +22,9 @@ class Observer {
 
   private:
     Json::Array sounds_;  // effects started since the last consuming dump
+    size_t soundsNotListed_ = 0;
     size_t messagesSeen_ = 0;
+    std::array<const void*, kSoundBankSlots> clipSamples_{};  // each slot's samples at the latest look
 };
 
 }  // namespace bonko::sim

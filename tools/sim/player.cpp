@@ -2,38 +2,28 @@
 #include "tools/sim/player.h"
 
 #include "game/layout.h"
+#include "game/tuning.h"
 
 namespace bonko::sim {
 namespace {
 
 constexpr TapPoint kOffice{120, 200};
 
-// A character takes a tap when it shows at least one row strictly inside its slot and has not
-// been hit in this appearance (HR takes every tap).
-bool TakesTap(const Character& c) {
-    if (c.state == CharacterState::Hidden) return false;
-    if (c.wasHit && c.kind != CharacterKind::Hr) return false;
-    return c.offset <= SlotSize - 2;
-}
-
-TapPoint Middle(const Character& c) {
+// The middle of the visible part of the character's slot, when the character would take a tap
+// there (the game's own rule).
+std::optional<TapPoint> Target(const Character& c) {
     // Visible rows are y + offset + 1 .. y + SlotSize - 1.
-    return {int16_t(c.x + SlotSize / 2), int16_t(c.y + (c.offset + SlotSize) / 2)};
+    const TapPoint middle{int16_t(c.x + SlotSize / 2), int16_t(c.y + (c.offset + SlotSize) / 2)};
+    if (!c.TakesTapAt(middle.x, middle.y)) return std::nullopt;
+    return middle;
 }
 
 }  // namespace
 
-std::optional<CharacterKind> KindFromName(std::string_view name) {
-    if (name == "boss") return CharacterKind::Boss;
-    if (name == "coworker") return CharacterKind::Coworker;
-    if (name == "hr") return CharacterKind::Hr;
-    if (name == "ceo") return CharacterKind::Ceo;
-    return std::nullopt;
-}
-
 std::optional<TapPoint> TapForKind(const Game& game, CharacterKind kind) {
     for (const Character& c : game.characters)
-        if (c.kind == kind && TakesTap(c)) return Middle(c);
+        if (c.kind == kind)
+            if (const auto at = Target(c)) return at;
     return std::nullopt;
 }
 
@@ -42,15 +32,15 @@ std::optional<TapPoint> AutoplayTap(const Game& game) {
         case GameState::Round:
         case GameState::BonusRound:
             for (const Character& c : game.characters)
-                if ((c.kind == CharacterKind::Boss || c.kind == CharacterKind::Hr) && TakesTap(c))
-                    return Middle(c);
+                if (c.kind == CharacterKind::Boss || c.kind == CharacterKind::Hr)
+                    if (const auto at = Target(c)) return at;
             return std::nullopt;
         case GameState::DayIntro:
         case GameState::BonusIntro:
             return kOffice;
         case GameState::TimeExpired:
         case GameState::Fired:
-            if (game.stateTimer >= 750) return kOffice;
+            if (game.stateTimer >= kGameOverTapDelayMs) return kOffice;
             return std::nullopt;
         case GameState::MainMenu: {
             const layout::Area& start = layout::kButtons[startButton];

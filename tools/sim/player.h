@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "game/game.h"
 
@@ -14,13 +13,12 @@ struct TapPoint {
 };
 
 // The middle of the visible part of the lowest slot whose character is `kind` and would take a
-// tap now; none when there is no such character.
+// tap there now; none when there is no such character.
 std::optional<TapPoint> TapForKind(const Game& game, CharacterKind kind);
-std::optional<CharacterKind> KindFromName(std::string_view name);
 
 // What autoplay taps before the next paint: the lowest hittable boss or HR character during a day
-// or bonus round, the office on the intro screens, the office once 750 ms after a lost day, Start
-// on the menu; nothing elsewhere.
+// or bonus round, the office on the intro screens, the office once a lost day's screen takes it,
+// Start on the menu; nothing elsewhere.
 std::optional<TapPoint> AutoplayTap(const Game& game);
 
 }  // namespace bonko::sim

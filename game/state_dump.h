@@ -3,15 +3,14 @@
 #pragma once
 
 #include "game/game.h"
-#include "tools/sim/json.h"
+#include "game/json.h"
 
-namespace bonko::sim {
+namespace bonko {
 
 // Appends the state's members to the object `out`, in the dumps' order.
 void AddGameState(Json& out, const Game& game);
 
-// The name of each kind and motion as the dumps write them.
-const char* KindName(CharacterKind kind);
-const char* MotionName(CharacterState state);
+// Writes the state as one JSON line to `path`; false (with a line on stderr) when it cannot.
+bool WriteGameState(const Game& game, const std::string& path);
 
-}  // namespace bonko::sim
+}  // namespace bonko

@@ -1,10 +1,13 @@
-// Parsing the simulator's script lines.
-#include "tools/sim/script.h"
+// Parsing the play script's lines.
+#include "game/play_script.h"
 
+#include <cctype>
 #include <charconv>
 #include <vector>
 
-namespace bonko::sim {
+#include "game/game.h"
+
+namespace bonko::play {
 namespace {
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -23,16 +26,41 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+enum class Read { Ok, NotANumber, OutOfRange };
+
 template <typename T>
-bool Number(std::string_view word, T& out, T low, T high) {
+Read Number(std::string_view word, T& out, T low, T high) {
     T value{};
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size() || value < low || value > high) return false;
+    if (end != word.data() + word.size() || (error != std::errc{} && error != std::errc::result_out_of_range))
+        return Read::NotANumber;
+    if (error == std::errc::result_out_of_range || value < low || value > high) return Read::OutOfRange;
     out = value;
-    return true;
+    return Read::Ok;
 }
 
-constexpr int64_t kMaxMs = int64_t(1) << 40;  // far beyond any run, well inside the virtual clock's math
+// A character kind as a script names it: the dumps' name in lower case.
+std::optional<CharacterKind> KindNamed(std::string_view word) {
+    for (int k = int(CharacterKind::Boss); k <= int(CharacterKind::Ceo); ++k) {
+        const std::string_view name = CharacterKindName(CharacterKind(k));
+        bool same = name.size() == word.size();
+        for (size_t i = 0; same && i < name.size(); ++i)
+            same = char(std::tolower(uint8_t(name[i]))) == word[i];
+        if (same) return CharacterKind(k);
+    }
+    return std::nullopt;
+}
+
+// The kinds a script may name, as its usage lines write them.
+std::string KindChoices() {
+    std::string choices;
+    for (int k = int(CharacterKind::Boss); k <= int(CharacterKind::Ceo); ++k) {
+        if (!choices.empty()) choices += '|';
+        for (const char ch : std::string_view(CharacterKindName(CharacterKind(k))))
+            choices += char(std::tolower(uint8_t(ch)));
+    }
+    return choices;
+}
 
 }  // namespace
 
@@ -47,16 +75,28 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
     Command& c = parsed.command;
     const std::string_view verb = w[0];
     const size_t n = w.size();
-    auto fail = [&](const char* usage) -> std::optional<Parsed> {
-        error = std::string("usage: ") + usage;
+    std::string outOfRange;  // the first number outside its range, said before the usage
+    auto fail = [&](std::string_view usage) -> std::optional<Parsed> {
+        error = outOfRange.empty() ? "usage: " + std::string(usage)
+                                   : outOfRange + "; usage: " + std::string(usage);
         return std::nullopt;
     };
-    auto ms = [&](size_t i, int64_t& out, int64_t low) { return Number<int64_t>(w[i], out, low, kMaxMs); };
+    auto number = [&]<typename T>(size_t i, T& out, T low, T high) {
+        const Read read = Number<T>(w[i], out, low, high);
+        if (read == Read::OutOfRange && outOfRange.empty())
+            outOfRange = std::string(w[i]) + " is out of range (" + std::to_string(low) + " to " +
+                         std::to_string(high) + ")";
+        return read == Read::Ok;
+    };
+    auto ms = [&](size_t i, int64_t& out, int64_t low) { return number(i, out, low, kMaxMs); };
     auto coordinate = [&](size_t i, int16_t& out) {
-        return Number<int16_t>(w[i], out, INT16_MIN, INT16_MAX);
+        return number(i, out, int16_t(INT16_MIN), int16_t(INT16_MAX));
     };
 
-    if (verb == "frame") {
+    if (verb == "start-tick") {
+        c.op = Op::StartTick;
+        if (n != 2 || !number(1, c.ms, int64_t(0), int64_t(UINT32_MAX))) return fail("start-tick N");
+    } else if (verb == "frame") {
         c.op = Op::Frame;
         if (n != 2 || !ms(1, c.ms, 0)) return fail("frame MS");
     } else if (verb == "run") {
@@ -70,7 +110,7 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (i < n && w[i] != "until" && w[i] != "check-redraw-every" && !ms(i++, c.step, 1))
             return fail(kUsage);
         if (i < n && w[i] == "check-redraw-every") {
-            if (i + 1 >= n || !Number<int64_t>(w[i + 1], c.checkEvery, 1, 1000000)) return fail(kUsage);
+            if (i + 1 >= n || !number(i + 1, c.checkEvery, int64_t(1), int64_t(1000000))) return fail(kUsage);
             i += 2;
         }
         if (i < n) {
@@ -102,9 +142,10 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         c.ctrl = n == 4;
     } else if (verb == "tapkind") {
         c.op = Op::TapKind;
-        if (n != 2 || (w[1] != "boss" && w[1] != "coworker" && w[1] != "hr" && w[1] != "ceo"))
-            return fail("tapkind boss|coworker|hr|ceo");
+        const auto kind = n == 2 ? KindNamed(w[1]) : std::nullopt;
+        if (!kind) return fail("tapkind " + KindChoices());
         c.name = std::string(w[1]);
+        c.kind = *kind;
     } else if (verb == "focus") {
         c.op = Op::Focus;
         if (n != 2 || (w[1] != "lose" && w[1] != "gain" && w[1] != "hibernate"))
@@ -112,10 +153,11 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         c.name = std::string(w[1]);
     } else if (verb == "await") {
         c.op = Op::Await;
-        if (n < 2 || n > 4 || (w[1] != "boss" && w[1] != "coworker" && w[1] != "hr" && w[1] != "ceo") ||
-            (n >= 3 && !ms(2, c.limit, 0)) || (n == 4 && !ms(3, c.step, 1)))
-            return fail("await boss|coworker|hr|ceo [LIMIT] [STEP]");
+        const auto kind = n >= 2 && n <= 4 ? KindNamed(w[1]) : std::nullopt;
+        if (!kind || (n >= 3 && !ms(2, c.limit, 0)) || (n == 4 && !ms(3, c.step, 1)))
+            return fail("await " + KindChoices() + " [LIMIT] [STEP]");
         c.name = std::string(w[1]);
+        c.kind = *kind;
     } else if (verb == "print") {
         c.op = Op::Print;
         for (size_t i = 1; i < n; ++i)
@@ -155,4 +197,4 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
     return parsed;
 }
 
-}  // namespace bonko::sim
+}  // namespace bonko::play

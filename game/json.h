@@ -1,5 +1,5 @@
-// A small JSON value for the simulator's state dumps: ordered objects, written on one line, and
-// looked up by dotted paths ("characters.4.state").
+// A small JSON value for the game's state dumps: ordered objects, written on one line, and looked
+// up by dotted paths ("characters.4.state").
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace bonko::sim {
+namespace bonko {
 
 class Json {
   public:
@@ -41,4 +41,4 @@ class Json {
     std::variant<std::nullptr_t, bool, int64_t, float, std::string, Array, Object> value_;
 };
 
-}  // namespace bonko::sim
+}  // namespace bonko

@@ -1,10 +1,10 @@
-// Writing and looking up the simulator's JSON values.
-#include "tools/sim/json.h"
+// Writing and looking up the state dumps' JSON values.
+#include "game/json.h"
 
 #include <charconv>
 #include <cstdio>
 
-namespace bonko::sim {
+namespace bonko {
 namespace {
 
 void Quote(std::string& out, const std::string& s) {
@@ -123,4 +123,4 @@ std::string Json::Text() const {
     return Dump();
 }
 
-}  // namespace bonko::sim
+}  // namespace bonko

@@ -1,34 +1,17 @@
 // The game's state as the dumps write it, shared by bonko-sim's print and the desktop game's
 // --dump-state, so that a recorded play and its replay can be compared field by field.
-#include "tools/sim/state.h"
+#include "game/state_dump.h"
 
-namespace bonko::sim {
+#include <cstdio>
+#include <fstream>
+
+namespace bonko {
 namespace {
-
-constexpr const char* kButtonNames[kButtonCount] = {
-    "startButton",      "menuMusicButton",  "menuSoundButton",    "backButton",    "quitButton",
-    "roundSoundButton", "roundMusicButton", "instructionsButton", "creditsButton", "bossButton"};
 
 const char* MusicState(const Game& game) {
     if (!game.musicPlayer) return "stopped";
     if (game.musicPlayer->paused) return "paused";
     return game.musicPlayer->playing.load() ? "playing" : "stopped";
-}
-
-}  // namespace
-
-const char* KindName(CharacterKind kind) {
-    switch (kind) {
-        case CharacterKind::Boss:
-            return "Boss";
-        case CharacterKind::Coworker:
-            return "Coworker";
-        case CharacterKind::Hr:
-            return "Hr";
-        case CharacterKind::Ceo:
-            return "Ceo";
-    }
-    return "?";
 }
 
 const char* MotionName(CharacterState state) {
@@ -44,6 +27,8 @@ const char* MotionName(CharacterState state) {
     }
     return "?";
 }
+
+}  // namespace
 
 void AddGameState(Json& out, const Game& g) {
     out.Add("state", GameStateName(g.state));
@@ -71,7 +56,7 @@ void AddGameState(Json& out, const Game& g) {
     Json::Array characters;
     for (const Character& c : g.characters) {
         Json one;
-        one.Add("kind", KindName(c.kind));
+        one.Add("kind", CharacterKindName(c.kind));
         one.Add("state", MotionName(c.state));
         one.Add("offset", int(c.offset));
         one.Add("wasHit", c.wasHit);
@@ -92,4 +77,15 @@ void AddGameState(Json& out, const Game& g) {
     out.Add("buttons", std::move(buttons));
 }
 
-}  // namespace bonko::sim
+bool WriteGameState(const Game& game, const std::string& path) {
+    Json state;
+    AddGameState(state, game);
+    std::ofstream out(path, std::ios::trunc);
+    out << state.Dump() << '\n';
+    out.close();
+    if (out) return true;
+    std::fprintf(stderr, "bonko: cannot write %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace bonko

@@ -1,0 +1,65 @@
+// The play script's language, which bonko-sim runs and the desktop game's --record writes: one
+// command a line, '#' starts a comment. Parsing only; bonko-sim's interpreter runs the commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/character.h"
+
+namespace bonko::play {
+
+enum class Op {
+    StartTick,    // start-tick N: the first line only
+    Frame,        // frame MS
+    Run,          // run MS [STEP]
+    Until,        // until STATE [LIMIT] [STEP]
+    Tap,          // tap X Y
+    Pen,          // pen|alt down|up X Y
+    Key,          // key NAME down|up [ctrl]
+    TapKind,      // tapkind KIND
+    Autoplay,     // autoplay MS [STEP] [check-redraw-every N] [until PATH VALUE]
+    Focus,        // focus lose|gain|hibernate
+    Await,        // await KIND [LIMIT] [STEP]
+    Print,        // print [PATH...]
+    Expect,       // expect PATH VALUE
+    Shot,         // shot FILE [areas]
+    Match,        // match FILE.png
+    CheckRedraw,  // check-redraw
+    Remainder,    // redraw-remainder STATE LEFT TOP RIGHT BOTTOM
+    Quit,
+};
+
+// Every span of virtual time a script names (MS, STEP, LIMIT) is at most this: the longest the
+// virtual clock's 32-bit tick count measures without doubt.
+inline constexpr int64_t kMaxMs = INT32_MAX;
+
+struct Command {
+    Op op = Op::Print;
+    int64_t ms = 0, step = 20, limit = 60000;  // StartTick: the tick in `ms`
+    int16_t x = 0, y = 0;
+    bool down = true;        // Pen and Key
+    bool secondary = false;  // Pen: the secondary button
+    bool ctrl = false;       // Key: with Ctrl held
+    std::string name;        // Until: the state; Key: the key; TapKind, Await: the kind; Focus: what
+    CharacterKind kind = CharacterKind::Boss;  // TapKind, Await
+    std::string path, value;                   // Expect, and Autoplay's stop condition (empty path: none)
+    std::vector<std::string> paths;            // Print: only these values
+    std::string file;                          // Shot, Match
+    bool areas = false;                        // Shot: outline the tap areas and the slots
+    int64_t checkEvery = 0;  // Autoplay: check the redraw about every this many paints (0: never)
+    int16_t left = 0, top = 0, right = 0, bottom = 0;  // Remainder (Remainder's state is `name`)
+};
+
+// Parses one line; nullopt with `error` set for a line that is not a command. A blank or comment
+// line gives a command with `blank` set.
+struct Parsed {
+    bool blank = false;
+    Command command;
+};
+std::optional<Parsed> ParseLine(std::string_view line, std::string& error);
+
+}  // namespace bonko::play

@@ -1,0 +1,432 @@
+// Running the simulator's script: each command as window messages, paints at the virtual clock,
+// or a look at the game.
+#include "tools/sim/interpreter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "game/game_entry.h"
+#include "graphics/presenter.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+#include "tools/sim/shot.h"
+
+namespace bonko::sim {
+namespace {
+
+using play::Command;
+using play::Op;
+
+// The longest script line read; no command comes near it.
+constexpr size_t kMaxLineBytes = 65536;
+// The longest stretch of virtual time advanced in one piece.
+constexpr int32_t kLongestAdvanceMs = 1000;
+
+// A key a script names: a button of the handheld, Enter, or a decimal key code.
+std::optional<int> KeyCode(const std::string& name) {
+    const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
+    const std::pair<const char*, int16_t> named[] = {
+        {"up", keys.up.keyCode},       {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
+        {"right", keys.right.keyCode}, {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
+        {"c", keys.c.keyCode},         {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn}};
+    for (const auto& [n, code] : named)
+        if (name == n) return int(uint16_t(code));
+    char* end = nullptr;
+    const long code = std::strtol(name.c_str(), &end, 10);
+    if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
+    return std::nullopt;
+}
+
+}  // namespace
+
+volatile std::sig_atomic_t endSignal = 0;
+
+Interpreter::Interpreter(std::istream& in, std::string name, GoldenOptions golden, std::string scriptDir)
+    : in_(in), name_(std::move(name)), golden_(std::move(golden)), scriptDir_(std::move(scriptDir)) {}
+
+std::optional<uint32_t> Interpreter::ReadStartTick() {
+    std::string line;
+    while (ReadLine(line)) {
+        std::string error;
+        const auto parsed = play::ParseLine(line, error);
+        if (parsed && parsed->blank) continue;
+        if (parsed && parsed->command.op == Op::StartTick) return uint32_t(parsed->command.ms);
+        held_ = line;  // an ordinary first command, or one that fails once the program is up
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Interpreter::SetStart(uint32_t tick) {
+    lastPaint_ = tick;
+    checkTimes_.seed(tick + 1);  // minstd must not be seeded with 0
+}
+
+headless::DriverAction Interpreter::Drive(headless::DriverReason) {
+    if (ended_ || Interrupted()) return headless::DriverAction::Stop;
+    observer_.Collect();  // before the clock moves and the voices' blocks finish
+    // Whatever the script does, no frame may write outside the display's frame buffer.
+    if (headless::Counters().guardViolations > 0) {
+        Fail(kCheckFailed, "a frame wrote outside the display's frame buffer (" +
+                               std::to_string(headless::Counters().guardViolations) + " frames)");
+        return headless::DriverAction::Stop;
+    }
+    while (true) {
+        if (active_) {
+            if (auto action = Continue()) return *action;
+            continue;
+        }
+        Command command;
+        if (!Next(command)) return End();
+        if (auto action = Start(command)) return *action;
+    }
+}
+
+void Interpreter::RunRemaining() {
+    if (failed_) return;
+    Command command;
+    while (Next(command) && !Interrupted()) {
+        switch (command.op) {
+            case Op::Print:
+            case Op::Expect:
+            case Op::Shot:
+            case Op::Match:
+            case Op::Remainder:
+                Start(command);
+                if (failed_) return;
+                break;
+            case Op::Quit:
+                break;
+            default:
+                Fail(kCheckFailed, "the program has ended");
+                return;
+        }
+    }
+}
+
+// One line, bounded: a line longer than any command (a file of zeros, a binary) fails the script
+// rather than filling the memory; so does a script that cannot be read.
+bool Interpreter::ReadLine(std::string& line) {
+    line.clear();
+    if (failed_) return false;
+    std::streambuf* from = in_.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = from ? from->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) break;
+        any = true;
+        if (c == '\n') break;
+        if (line.size() >= kMaxLineBytes) {
+            ++lineNumber_;
+            Fail(kBadScript, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            return false;
+        }
+        line += char(c);
+    }
+    if (!any) return false;
+    ++lineNumber_;
+    return true;
+}
+
+bool Interpreter::Next(Command& command) {
+    while (true) {
+        std::string line;
+        if (held_) {
+            line = *held_;
+            held_.reset();
+        } else if (!ReadLine(line)) {
+            return false;
+        }
+        std::string error;
+        const auto parsed = play::ParseLine(line, error);
+        if (!parsed) {
+            Fail(kBadScript, error);
+            return false;
+        }
+        if (parsed->blank) continue;
+        command = parsed->command;
+        return true;
+    }
+}
+
+void Interpreter::Fail(int code, const std::string& why) {
+    std::fprintf(stderr, "bonko-sim: %s:%d: %s\n", name_.c_str(), lineNumber_, why.c_str());
+    std::fflush(stderr);
+    exitCode_ = code;
+    failed_ = true;
+    ended_ = true;
+}
+
+// True (the script failed) once a signal has asked the simulator to end.
+bool Interpreter::Interrupted() {
+    if (endSignal == 0 || failed_) return failed_;
+    Fail(128 + endSignal, "ended by signal " + std::to_string(endSignal));
+    return true;
+}
+
+// The end of the script, or a failure: an orderly end through the destroy handling, unless a check
+// failed, which stops the loop where it stands.
+headless::DriverAction Interpreter::End() {
+    if (failed_ || Interrupted()) return headless::DriverAction::Stop;
+    ended_ = true;
+    Quit();
+    return headless::DriverAction::Deliver;
+}
+
+void Interpreter::Quit() {
+    if (mainWindow) platform::PostMessage(mainWindow, platform::kMsgCommand, platform::kCommandExit, 0);
+}
+
+// One paint `ms` after the previous one; at once when sleeps inside the last frame have moved the
+// clock past that already.
+headless::DriverAction Interpreter::Paint(int64_t ms) {
+    const uint32_t target = uint32_t(lastPaint_ + uint64_t(ms));
+    // A long wait in pieces: the audio output mixes each piece at once, and the effects started
+    // are noted as they go, so that memory stays the same whatever the length.
+    for (int32_t left; (left = int32_t(target - platform::TickCount())) > 0 && !endSignal;) {
+        headless::AdvanceTicks(uint32_t(std::min(left, kLongestAdvanceMs)));
+        observer_.Collect();
+    }
+    lastPaint_ = platform::TickCount();
+    if (const Game* game = RunningGame()) stateBeforePaint_ = game->state;
+    if (mainWindow) platform::InvalidateWindow(mainWindow);
+    return headless::DriverAction::Deliver;
+}
+
+void Interpreter::PostStylus(uint32_t message, int16_t x, int16_t y) {
+    if (mainWindow) platform::PostMessage(mainWindow, message, 0, platform::PackPoint(x, y));
+}
+
+void Interpreter::PostTap(TapPoint at) {
+    PostStylus(platform::kMsgStylusDown, at.x, at.y);
+    PostStylus(platform::kMsgStylusUp, at.x, at.y);
+}
+
+// Starts a command; a command that paints returns the action for its first paint.
+std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
+    const Game* game = RunningGame();
+    switch (c.op) {
+        case Op::Frame:
+            return Paint(c.ms);
+        case Op::Run:
+        case Op::Until:
+        case Op::Autoplay:
+        case Op::Await:
+            active_ = c;
+            activeStart_ = platform::TickCount();
+            untilCheck_ = 1;
+            return std::nullopt;
+        case Op::Tap:
+            PostTap({c.x, c.y});
+            return std::nullopt;
+        case Op::Pen:
+            PostStylus(c.secondary ? (c.down ? platform::kMsgAltStylusDown : platform::kMsgAltStylusUp)
+                                   : (c.down ? platform::kMsgStylusDown : platform::kMsgStylusUp),
+                       c.x, c.y);
+            return std::nullopt;
+        case Op::Key: {
+            const auto code = KeyCode(c.name);
+            if (!code) {
+                Fail(kBadScript, "unknown key '" + c.name + "'");
+                return headless::DriverAction::Stop;
+            }
+            if (mainWindow)
+                platform::PostMessage(mainWindow, c.down ? platform::kMsgKeyDown : platform::kMsgKeyUp,
+                                      uintptr_t(*code), c.ctrl ? platform::kKeyCtrlDown : 0);
+            return std::nullopt;
+        }
+        case Op::TapKind: {
+            const auto at = game ? TapForKind(*game, c.kind) : std::nullopt;
+            if (!at) {
+                Fail(kCheckFailed, "no " + c.name + " to tap");
+                return headless::DriverAction::Stop;
+            }
+            PostTap(*at);
+            return std::nullopt;
+        }
+        case Op::Focus: {
+            const uint32_t message = c.name == "lose"        ? platform::kMsgKillFocus
+                                     : c.name == "hibernate" ? platform::kMsgHibernate
+                                                             : platform::kMsgSetFocus;
+            if (mainWindow) platform::PostMessage(mainWindow, message, 0, 0);
+            return std::nullopt;
+        }
+        case Op::Print: {
+            const Json dump = observer_.Dump(game, platform::TickCount(), true);
+            if (c.paths.empty()) {
+                std::printf("%s\n", dump.Dump().c_str());
+            } else {
+                Json some;
+                for (const std::string& path : c.paths) {
+                    const Json* value = dump.Find(path);
+                    some.Add(path, value ? *value : Json());
+                }
+                std::printf("%s\n", some.Dump().c_str());
+            }
+            std::fflush(stdout);
+            return std::nullopt;
+        }
+        case Op::Expect: {
+            const Json dump = observer_.Dump(game, platform::TickCount(), false);
+            const Json* value = dump.Find(c.path);
+            const std::string actual = value ? value->Text() : "(none)";
+            if (actual != c.value) {
+                Fail(kCheckFailed, "expected " + c.path + " = " + c.value + ", found " + actual);
+                return headless::DriverAction::Stop;
+            }
+            return std::nullopt;
+        }
+        case Op::Shot: {
+            const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
+            Picture picture = LastPresented(format);
+            if (c.areas && game) OutlineAreas(picture, *game);
+            if (!WritePicture(c.file, picture)) {
+                Fail(kCheckFailed, "cannot write " + c.file);
+                return headless::DriverAction::Stop;
+            }
+            return std::nullopt;
+        }
+        case Op::Match: {
+            const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
+            const std::string why = MatchGolden(LastPresented(format), ScriptRelative(c.file), golden_);
+            if (!why.empty()) {
+                Fail(kCheckFailed, "match " + c.file + ": " + why);
+                return headless::DriverAction::Stop;
+            }
+            return std::nullopt;
+        }
+        case Op::CheckRedraw:
+            if (!CheckRedrawNow(true)) return headless::DriverAction::Stop;
+            return std::nullopt;
+        case Op::Remainder: {
+            const auto state = GameStateFromName(c.name);
+            if (!state) {
+                Fail(kBadScript, "unknown state '" + c.name + "'");
+                return headless::DriverAction::Stop;
+            }
+            remainders_.push_back({*state, c.left, c.top, c.right, c.bottom});
+            return std::nullopt;
+        }
+        case Op::Quit:
+            ended_ = true;
+            Quit();
+            return headless::DriverAction::Deliver;
+        case Op::StartTick:
+            Fail(kBadScript, "start-tick belongs on the first line");
+            return headless::DriverAction::Stop;
+    }
+    return std::nullopt;
+}
+
+// A file a script names: relative names are taken from the script's own directory, so that a test
+// finds its pictures wherever it runs.
+std::string Interpreter::ScriptRelative(const std::string& file) const {
+    if (file.empty() || file[0] == '/' || scriptDir_.empty()) return file;
+    return (std::filesystem::path(scriptDir_) / file).string();
+}
+
+// Compares the frame just presented with the same state drawn from scratch. `asked`: the script's
+// own check-redraw, which fails where nothing can be compared; autoplay's checks pass over frames
+// that were not drawn.
+bool Interpreter::CheckRedrawNow(bool asked) {
+    // The only command that has the game draw; see redraw.cpp.
+    const Game* game = RunningGame();
+    if (!game) {
+        Fail(kCheckFailed, "check-redraw: the program has ended");
+        return false;
+    }
+    if (!DisplayActive || headless::PresentedFrames().empty()) {
+        if (asked) Fail(kCheckFailed, "check-redraw: no frame has been presented since the display returned");
+        return !asked;
+    }
+    ++redrawChecks_;
+    RedrawCheck check = CheckRedraw(*game, stateBeforePaint_, remainders_);
+    if (check.failure.empty()) return true;
+    std::string why = "check-redraw at tick " + std::to_string(platform::TickCount()) + ", " + check.failure;
+    if (!golden_.mismatchDir.empty() && check.incremental.width > 0) {
+        std::error_code ignored;
+        std::filesystem::create_directories(golden_.mismatchDir, ignored);
+        const std::string stem =
+            (std::filesystem::path(golden_.mismatchDir) / ("redraw-" + std::to_string(redrawChecks_)))
+                .string();
+        if (WritePicture(stem + ".incremental.png", check.incremental) &&
+            WritePicture(stem + ".scratch.png", check.fromScratch) &&
+            WritePicture(stem + ".diff.png", check.diff))
+            why += "; the frames are in " + stem + ".{incremental,scratch,diff}.png";
+    }
+    Fail(kCheckFailed, why);
+    return false;
+}
+
+// The next paint of the running multi-paint command, or nullopt once it is over.
+std::optional<headless::DriverAction> Interpreter::Continue() {
+    const Command& c = *active_;
+    const uint32_t passed = platform::TickCount() - activeStart_;
+    const Game* game = RunningGame();
+    switch (c.op) {
+        case Op::Run:
+            if (passed >= c.ms) break;
+            return Paint(c.step);
+        case Op::Until: {
+            const auto wanted = GameStateFromName(c.name);
+            if (!wanted) {
+                active_.reset();
+                Fail(kBadScript, "unknown state '" + c.name + "'");
+                return headless::DriverAction::Stop;
+            }
+            if (game && game->state == *wanted) break;
+            if (passed >= c.limit || !game) {
+                active_.reset();
+                Fail(kCheckFailed, "state " + c.name + " not reached within " + std::to_string(c.limit) +
+                                       " ms (now " +
+                                       std::string(game ? GameStateName(game->state) : "ended") + ")");
+                return headless::DriverAction::Stop;
+            }
+            return Paint(c.step);
+        }
+        case Op::Autoplay:
+            if (!c.path.empty()) {
+                const Json dump = observer_.Dump(game, platform::TickCount(), false);
+                const Json* value = dump.Find(c.path);
+                if (value && value->Text() == c.value) break;
+            }
+            if (passed >= c.ms) {
+                if (c.path.empty()) break;
+                active_.reset();
+                Fail(kCheckFailed,
+                     c.path + " did not become " + c.value + " within " + std::to_string(c.ms) + " ms");
+                return headless::DriverAction::Stop;
+            }
+            if (c.checkEvery > 0 && --untilCheck_ <= 0) {
+                if (!CheckRedrawNow(false)) {
+                    active_.reset();
+                    return headless::DriverAction::Stop;
+                }
+                // The next check after 1 to 2N - 1 paints, N on average, from a generator of the
+                // sim's own: the game's random sequence is left alone.
+                untilCheck_ = int64_t(checkTimes_() % uint64_t(2 * c.checkEvery - 1)) + 1;
+            }
+            if (game)
+                if (const auto at = AutoplayTap(*game)) PostTap(*at);
+            return Paint(c.step);
+        case Op::Await: {
+            if (game && TapForKind(*game, c.kind)) break;
+            if (passed >= c.limit || !game) {
+                active_.reset();
+                Fail(kCheckFailed, "no " + c.name + " to tap within " + std::to_string(c.limit) + " ms");
+                return headless::DriverAction::Stop;
+            }
+            return Paint(c.step);
+        }
+        default:
+            break;
+    }
+    active_.reset();
+    return std::nullopt;
+}
+
+}  // namespace bonko::sim
