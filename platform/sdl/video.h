@@ -25,6 +25,10 @@ void ToggleFullScreen(SDL_Window* window);
 // which vsync would impose anyway; the loop waits that long where nothing else does.
 uint32_t FrameIntervalMs();
 
+// True from an end signal (SIGINT, SIGTERM, SIGHUP) until the window loop takes it; safe from any
+// thread.
+bool EndSignalled();
+
 // Closes the display and forgets its state (the backend's reset for tests).
 void CloseDisplayForReset();
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/sdl/desktop.h"
@@ -39,6 +40,22 @@ void CatchEndSignals() {
         sigaction(s, &action, nullptr);
 }
 
+// Why no window can be opened: a display named that does not answer, or none named at all.
+void SayNoDisplay() {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool named = (x && x[0]) || (wayland && wayland[0]);
+    if (!named) {
+        std::fprintf(stderr, "BONKO: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY)\n");
+        return;
+    }
+    std::string which;
+    if (x && x[0]) which = std::string("DISPLAY=") + x;
+    if (wayland && wayland[0])
+        which += (which.empty() ? "WAYLAND_DISPLAY=" : " nor WAYLAND_DISPLAY=") + std::string(wayland);
+    std::fprintf(stderr, "BONKO: the display could not be opened (%s)\n", which.c_str());
+}
+
 struct SdlWindow final : platform::Window {
     SDL_Window* sdl = nullptr;
     bool focused = true;               // a new window starts in the foreground, as the display does
@@ -64,7 +81,8 @@ class SdlWindows final : public windowcore::WindowCore {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "BONKO: no display to open a window on (SDL: %s)\n", SDL_GetError());
+            SayNoDisplay();
+            std::fprintf(stderr, "BONKO: SDL: %s\n", SDL_GetError());
             return false;
         }
         // SDL falls back on its invisible drivers when it finds no display; a game nobody can see
@@ -73,8 +91,7 @@ class SdlWindows final : public windowcore::WindowCore {
         const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
         if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
             !(wanted && SDL_strcasecmp(wanted, driver) == 0)) {
-            std::fprintf(stderr,
-                         "BONKO: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY)\n");
+            SayNoDisplay();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
@@ -345,6 +362,10 @@ void SdlWindows::Finger(const SDL_TouchFingerEvent& e) {
 
 windowcore::WindowCore& windowcore::Backend() {
     return Windows();
+}
+
+bool sdl::EndSignalled() {
+    return endRequested != 0;
 }
 
 SDL_Window* sdl::SdlWindowOf(platform::WindowHandle handle) {

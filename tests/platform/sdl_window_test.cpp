@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -38,6 +40,7 @@ void test::LetTimePass(uint32_t ms) {
 namespace {
 
 using namespace platform;
+using sdl::SingleInstance;
 
 std::vector<Message> received;
 
@@ -375,48 +378,172 @@ TEST_F(SdlWindow, TheDisplayNeedsItsWindow) {
 
 class Instance : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
-
-    // What OtherIsRunning answers in a separate process (1 or 0; -1 when it failed).
-    static int InChild(const char* name) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            sdl::SingleInstance mine;
-            ::_exit(mine.OtherIsRunning(name) ? 1 : 0);
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+    void SetUp() override {
+        ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+        ::setenv("DISPLAY", ":7", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("DISPLAY");
     }
 
-    test::ScratchDir runtime_;
+    struct Start {
+        int other = -1;       // what OtherIsRunning answered in the child: 1 or 0 (-1: it failed)
+        bool raised = false;  // the first, answering meanwhile, was asked to come to the front
+        std::string said;     // the child's stderr
+    };
+
+    // A start in a separate process, with `display` (when given) as its DISPLAY, while `first`
+    // (when given) takes and answers the requests.
+    static Start InChild(const char* name, SingleInstance* first = nullptr, const char* display = nullptr) {
+        int err[2];
+        if (::pipe(err) != 0) return {};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            if (display) ::setenv("DISPLAY", display, 1);
+            SingleInstance mine;
+            ::_exit(mine.OtherIsRunning(name) ? 1 : 0);
+        }
+        ::close(err[1]);
+        Start start;
+        int status = 0;
+        for (;;) {
+            const pid_t done = ::waitpid(child, &status, WNOHANG);
+            if (done != 0) {
+                if (done == child && WIFEXITED(status)) start.other = WEXITSTATUS(status);
+                break;
+            }
+            if (first) start.raised |= first->TakeRaiseRequests();
+            ::usleep(5000);
+        }
+        char buffer[512];
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+            start.said.append(buffer, size_t(n));
+        ::close(err[0]);
+        return start;
+    }
+
+    test::ScratchDir runtime_, data_;
 };
 
 TEST_F(Instance, TheFirstHoldsTheLockAndASecondStartAsksItToComeToTheFront) {
-    sdl::SingleInstance first;
+    SingleInstance first;
     EXPECT_FALSE(first.OtherIsRunning("BONKO"));
     EXPECT_FALSE(first.TakeRaiseRequests());
-    EXPECT_EQ(InChild("BONKO"), 1);
-    EXPECT_EQ(InChild("BONKO"), 1);
-    EXPECT_TRUE(first.TakeRaiseRequests());
+    for (int i = 0; i < 2; ++i) {
+        const Start second = InChild("BONKO", &first);
+        EXPECT_EQ(second.other, 1);
+        EXPECT_TRUE(second.raised);
+        EXPECT_EQ(second.said, "");  // answered: nothing to say
+    }
     EXPECT_FALSE(first.TakeRaiseRequests());
-    EXPECT_EQ(InChild("OTHER"), 0);  // another name is another lock
+    EXPECT_EQ(InChild("OTHER").other, 0);  // another name is another lock
 
     // Once the first is gone (as after a crash, when the kernel lets go of the lock), the next is first.
     first.Release();
-    EXPECT_EQ(InChild("BONKO"), 0);
-    sdl::SingleInstance next;
+    EXPECT_EQ(InChild("BONKO").other, 0);
+    SingleInstance next;
     EXPECT_FALSE(next.OtherIsRunning("BONKO"));
+}
+
+TEST_F(Instance, TheLockBelongsToTheDataDirectoryWhateverTheRuntimeDirectory) {
+    SingleInstance first;
+    ASSERT_FALSE(first.OtherIsRunning("BONKO"));
+    EXPECT_EQ(SingleInstance::LockDirectory(), data_.path() + "Larkwell/Bonkathon/");
+    EXPECT_EQ(::access((data_.path() + "Larkwell/Bonkathon/bonko-BONKO.lock").c_str(), F_OK), 0);
+
+    // Another runtime directory, the same settings: the same game, raised through its socket.
+    test::ScratchDir otherRuntime;
+    ::setenv("XDG_RUNTIME_DIR", otherRuntime.path().c_str(), 1);
+    const Start second = InChild("BONKO", &first);
+    EXPECT_EQ(second.other, 1);
+    EXPECT_TRUE(second.raised);
+
+    // Other settings, the same runtime directory: another game.
+    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    test::ScratchDir otherData;
+    ::setenv("XDG_DATA_HOME", otherData.path().c_str(), 1);
+    EXPECT_EQ(InChild("BONKO").other, 0);
+}
+
+TEST_F(Instance, AChildOfTheFirstNeverHoldsTheLock) {
+    // The first forks a child that lives on (as SDL's message box does), then dies.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        SingleInstance lock;
+        if (lock.OtherIsRunning("BONKO")) ::_exit(2);
+        const pid_t box = ::fork();
+        if (box == 0) {
+            ::sleep(30);
+            ::_exit(0);
+        }
+        (void)!::write(pipeEnds[1], &box, sizeof box);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    pid_t box = -1;
+    ASSERT_EQ(::read(pipeEnds[0], &box, sizeof box), ssize_t(sizeof box));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::kill(box, 0), 0) << "the child should still live";
+
+    const Start next = InChild("BONKO");
+    ::kill(box, SIGKILL);
+    EXPECT_EQ(next.other, 0) << "the orphan kept the lock";
+}
+
+TEST_F(Instance, ASecondStartSaysWhenTheFirstDoesNotAnswerOrShowsElsewhere) {
+    SingleInstance first;
+    ASSERT_FALSE(first.OtherIsRunning("BONKO"));
+    const Start silent = InChild("BONKO");  // nobody takes the requests
+    EXPECT_EQ(silent.other, 1);
+    EXPECT_NE(silent.said.find("does not answer"), std::string::npos) << silent.said;
+    EXPECT_NE(silent.said.find(std::to_string(::getpid())), std::string::npos) << silent.said;
+    first.TakeRaiseRequests();  // the late request still raises it: the player asked
+
+    const Start elsewhere = InChild("BONKO", &first, ":8.0");
+    EXPECT_EQ(elsewhere.other, 1);
+    EXPECT_FALSE(elsewhere.raised);
+    EXPECT_NE(elsewhere.said.find("on display :7, not on :8"), std::string::npos) << elsewhere.said;
+
+    const Start sameScreen = InChild("BONKO", &first, ":7.0");
+    EXPECT_TRUE(sameScreen.raised);
+    EXPECT_EQ(sameScreen.said, "");
+}
+
+TEST_F(Instance, ALockFileAndSocketLeftByAKilledFirstDoNotStopTheNext) {
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        SingleInstance lock;
+        (void)lock.OtherIsRunning("BONKO");
+        ::pause();
+        ::_exit(0);
+    }
+    // Until it has written its socket into the lock file, a second start waits for it.
+    const std::string lockFile = data_.path() + "Larkwell/Bonkathon/bonko-BONKO.lock";
+    for (int i = 0; i < 400 && test::ReadFile(lockFile).find(".sock\n") == std::string::npos; ++i)
+        ::usleep(5000);
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    SingleInstance next;
+    EXPECT_FALSE(next.OtherIsRunning("BONKO"));
+    EXPECT_EQ(InChild("BONKO", &next).other, 1);
 }
 
 TEST_F(Instance, ARuntimeDirectoryOthersCanWriteIsNotUsed) {
     ASSERT_EQ(::chmod(runtime_.path().c_str(), 0777), 0);
-    const std::string dir = sdl::SingleInstance::Directory();
+    const std::string dir = SingleInstance::Directory();
     EXPECT_NE(dir, runtime_.path());
     EXPECT_EQ(dir.rfind("/tmp/bonko-runtime-", 0), 0u) << dir;
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(sdl::SingleInstance::Directory(), dir);
+    EXPECT_EQ(SingleInstance::Directory(), dir);
 }
 
 }  // namespace
