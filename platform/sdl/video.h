@@ -16,6 +16,9 @@ namespace bonko::sdl {
 // The SDL window of a live window handle; null for none.
 SDL_Window* SdlWindowOf(platform::WindowHandle window);
 
+// Gives `window` the game's icon.
+void SetWindowIcon(SDL_Window* window);
+
 // The display's side of window events.
 void DisplayNeedsPresent();  // exposed, resized, toggled: show the last frame again
 void DisplayLostTextures();  // the renderer lost its textures: upload the next frame anew

@@ -153,6 +153,7 @@ class SdlWindows final : public windowcore::WindowCore {
             std::fprintf(stderr, "BONKO: SDL: %s\n", SDL_GetError());
             return nullptr;
         }
+        sdl::SetWindowIcon(window->sdl);
         SDL_SetWindowData(window->sdl, kHandleKey, window.get());
         if (!Main()) main_ = window.get();
         return window;
