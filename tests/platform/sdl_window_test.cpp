@@ -1,5 +1,6 @@
 // The desktop window over SDL2, on SDL's offscreen video driver: the rule suite's backend hooks,
-// SDL events turned into the seam's messages, the pace of paints, and the single-instance lock.
+// SDL events turned into the seam's messages, the pace of paints, both ways of presenting (a texture,
+// the window surface with only the changed rows scaled) and the single-instance lock.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -322,7 +323,22 @@ TEST_F(SdlWindow, GetMessageWaitsForTheFrameTimeBetweenPaintsAndShowsEachToTheOb
     sdl::SetMessageObserver(nullptr, nullptr);
 }
 
-TEST_F(SdlWindow, TheDisplayIsAStreamingTextureThatOnlyChangedFramesReach) {
+// Both ways of presenting: a streaming texture, and the window's surface (which the software
+// renderer these tests run on gets by itself).
+class SdlDisplayPath : public SdlWindow, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        ::setenv("BONKO_PRESENT", GetParam(), 1);
+        SdlWindow::SetUp();
+    }
+    void TearDown() override {
+        SdlWindow::TearDown();
+        ::unsetenv("BONKO_PRESENT");
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, SdlDisplayPath, ::testing::Values("texture", "surface", "auto"));
+
+TEST_P(SdlDisplayPath, OnlyChangedFramesReachTheWindow) {
     ASSERT_TRUE(OpenDisplay(window, kFullScreen)) << SDL_GetError();
     const DisplayProperties p = GetDisplayProperties();
     EXPECT_EQ(p.width, 240u);
@@ -368,6 +384,92 @@ TEST_F(SdlWindow, TheDisplayIsAStreamingTextureThatOnlyChangedFramesReach) {
 
     ASSERT_TRUE(CloseDisplay());
     EXPECT_EQ(BeginDraw(), nullptr);
+}
+
+// The colour a 5-6-5 pixel has on the window: each channel's top bits repeated into its low ones.
+SDL_Color Shown565(uint16_t v) {
+    const int r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+    return {Uint8(r << 3 | r >> 2), Uint8(g << 2 | g >> 4), Uint8(b << 3 | b >> 2), 255};
+}
+
+TEST_F(SdlWindow, TheSurfacePathScalesOnlyTheRowsThatChangedIntoTheWindow) {
+    ::setenv("BONKO_PRESENT", "surface", 1);
+    // Scale 2, with bars of 5 pixels left and right and 3 above and below.
+    SDL_SetWindowSize(sdlWindow, 2 * 240 + 10, 2 * 320 + 6);
+    ASSERT_TRUE(OpenDisplay(window, kFullScreen)) << SDL_GetError();
+    ::unsetenv("BONKO_PRESENT");
+    const DisplayProperties p = GetDisplayProperties();
+    constexpr uint16_t kBack = 0x39E7, kBlock = 0xF81F;  // grey, magenta
+    // The block covers screen columns 50-59 and rows 100-109 in the second frame.
+    const auto frame = [&](bool block) {
+        uint8_t* pixels = BeginDraw();
+        ASSERT_NE(pixels, nullptr);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const uint16_t v = block && x >= 50 && x < 60 && y >= 100 && y < 110 ? kBlock : kBack;
+                std::memcpy(pixels + y * p.yPitch + x * 2, &v, 2);
+            }
+        ASSERT_EQ(EndDraw(), 1);
+    };
+    const auto at = [&](int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(sdlWindow);
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+        SDL_Color c{};
+        SDL_GetRGB(v, s->format, &c.r, &c.g, &c.b);
+        return std::vector<int>{c.r, c.g, c.b};
+    };
+    const auto colour = [](SDL_Color c) { return std::vector<int>{c.r, c.g, c.b}; };
+    const std::vector<int> black{0, 0, 0}, back = colour(Shown565(kBack)), block = colour(Shown565(kBlock));
+
+    frame(false);
+    SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 490);
+    EXPECT_EQ(at(4, 100), black);
+    EXPECT_EQ(at(5, 3), back);
+    EXPECT_EQ(at(484, 642), back);
+    EXPECT_EQ(at(485, 642), black);
+    EXPECT_EQ(at(484, 643), black);
+
+    // A mark on the window where the next frame does not change: left alone, as a partial update.
+    const auto mark = [&](int x, int y) {
+        const uint32_t white = SDL_MapRGB(surface->format, 255, 255, 255);
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, &white, 4);
+    };
+    mark(5 + 2 * 10, 3 + 2 * 100);  // the block's rows, not its columns
+    mark(5 + 2 * 55, 3 + 2 * 150);  // its columns, not its rows
+    frame(true);
+    for (int y = 3 + 2 * 100; y < 3 + 2 * 110; ++y) {
+        EXPECT_EQ(at(5 + 2 * 50 - 1, y), back) << y;
+        EXPECT_EQ(at(5 + 2 * 50, y), block) << y;
+        EXPECT_EQ(at(5 + 2 * 60 - 1, y), block) << y;
+        EXPECT_EQ(at(5 + 2 * 60, y), back) << y;
+    }
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 100 - 1), back);
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 110), back);
+    const std::vector<int> white{255, 255, 255};
+    EXPECT_EQ(at(5 + 2 * 10, 3 + 2 * 100), white);
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 150), white);
+
+    // The same frame after an exposure is painted whole.
+    sdl::DisplayNeedsPresent();
+    frame(true);
+    EXPECT_EQ(at(5 + 2 * 10, 3 + 2 * 100), back);
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 150), back);
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 105), block);
+
+    // A larger window: scale 3, painted whole with its new bars.
+    SDL_SetWindowSize(sdlWindow, 3 * 240 + 2, 3 * 320);
+    Drain();
+    frame(false);
+    surface = SDL_GetWindowSurface(sdlWindow);
+    ASSERT_EQ(surface->w, 722);
+    EXPECT_EQ(at(0, 0), black);
+    EXPECT_EQ(at(1, 0), back);
+    EXPECT_EQ(at(720, 959), back);
+    EXPECT_EQ(at(721, 959), black);
+    EXPECT_EQ(at(1 + 3 * 55, 3 * 105), back);
 }
 
 TEST_F(SdlWindow, TheDisplayNeedsItsWindow) {
