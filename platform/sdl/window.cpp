@@ -24,7 +24,10 @@ using windowcore::Pending;
 // Longest wait without looking at the signals and the raise requests, which SDL cannot wake on.
 constexpr uint32_t kLongestWaitMs = 100;
 
-volatile sig_atomic_t endRequested = 0;
+// Set by the signal handler, read by the loop and by the message box's watcher thread: a
+// lock-free atomic serves both, where a volatile flag would serve the handler only.
+std::atomic<int> endRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnEndSignal(int) {
     endRequested = 1;
@@ -190,8 +193,7 @@ class SdlWindows final : public windowcore::WindowCore {
     }
 
     void LookOutside() {
-        if (endRequested) {
-            endRequested = 0;
+        if (endRequested.exchange(0) != 0) {
             PostTo(Main(), platform::kMsgClose);
         }
         if (instance.TakeRaiseRequests())
@@ -366,7 +368,7 @@ windowcore::WindowCore& windowcore::Backend() {
 }
 
 bool sdl::EndSignalled() {
-    return endRequested != 0;
+    return endRequested.load() != 0;
 }
 
 SDL_Window* sdl::SdlWindowOf(platform::WindowHandle handle) {

@@ -74,8 +74,8 @@ def main(game, sim, icon_png, software_only):
         paths = [p for p in PATHS if not software_only or "SDL_RENDER_DRIVER" in p[1] or p[2] == "texture"]
         for name, extra, expected_path in paths:
             data = tempfile.mkdtemp(dir=scratch)
-            env = x.env(XDG_DATA_HOME=data, SDL_AUDIODRIVER="dummy", **(SOFTWARE_ONLY if software_only else {}),
-                        **extra)
+            env = x.env(XDG_DATA_HOME=data, SDL_AUDIODRIVER="dummy",
+                        **{**(SOFTWARE_ONLY if software_only else {}), **extra})
             err = os.path.join(scratch, "game.err")
             process = subprocess.Popen([game], env=env, stdout=subprocess.DEVNULL, stderr=open(err, "w"),
                                        stdin=subprocess.DEVNULL)
