@@ -193,7 +193,8 @@ class SdlWindows final : public windowcore::WindowCore {
     }
 
     void LookOutside() {
-        if (endRequested.exchange(0) != 0) {
+        // Taken once there is a window to end; until then it waits.
+        if (Main() && endRequested.exchange(0) != 0) {
             PostTo(Main(), platform::kMsgClose);
         }
         if (instance.TakeRaiseRequests())
@@ -378,6 +379,9 @@ SDL_Window* sdl::SdlWindowOf(platform::WindowHandle handle) {
 
 bool platform::RaiseExistingInstance(std::string_view className, std::string_view title) {
     (void)title;
+    // From here on an end signal waits for the window, which then ends the orderly way (a second
+    // start ends by itself anyway).
+    CatchEndSignals();
     return Windows().instance.OtherIsRunning(className);
 }
 

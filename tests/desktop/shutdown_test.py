@@ -1,5 +1,5 @@
 """The ends of the game in its real window under Xvfb, a table of cases: SIGTERM, SIGINT and SIGHUP
-while loading, in the menu, in a round and over the About box; the window manager's close button
+before the window comes, while loading, in the menu, in a round and over the About box; the window manager's close button
 in a round while the music plays (the window leaves the screen at once, before the music has
 drained); no XDG_RUNTIME_DIR; the lock file and socket of a killed instance, and the About box it
 had open. Each ends with 0 within 5 s, in the stage it was in, with the settings written. Then the
@@ -24,7 +24,7 @@ from xsession import TestFailure, wait_for  # noqa: E402
 END_WITHIN = 5.0  # seconds from the request to the end of the process
 OFF_SCREEN_WITHIN = 1.0  # seconds from the close button to the window's leaving the screen
 ABOUT = "About BONKO"
-STAGE_STATES = {"loading": ("LoadingStart", "Loading"), "menu": ("MainMenu",), "round": ("Round",),
+STAGE_STATES = {"start": ("LoadingStart", "Loading"), "loading": ("LoadingStart", "Loading"), "menu": ("MainMenu",), "round": ("Round",),
                 "about": ("MainMenu",)}
 
 
@@ -61,7 +61,13 @@ class Game:
         return self.window
 
     def reach(self, stage):
-        """Brings the game to `stage`: loading (its window has just come), menu, round, about."""
+        """Brings the game to `stage`: start (it has taken the lock, before its window comes),
+        loading (its window has just come), menu, round, about."""
+        if stage == "start":
+            lock = os.path.join(self.data, "Larkwell", "Bonkathon", "bonko-BONKO.lock")
+            wait_for("the lock taken", lambda: os.path.exists(lock) and ".sock" in open(lock).read(),
+                     interval=0.001)
+            return
         self.find_window()
         if stage == "loading":
             return
@@ -203,7 +209,7 @@ def after_a_killed_instance(stage):
 
 
 CASES = [(f"{sig.name} {where}", signal_case(sig, stage))
-         for stage, where in [("loading", "while loading"), ("menu", "in the menu"), ("round", "in a round"),
+         for stage, where in [("start", "before the window"), ("loading", "while loading"), ("menu", "in the menu"), ("round", "in a round"),
                               ("about", "over the About box")]
          for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
 CASES += [
