@@ -1,9 +1,13 @@
 // The desktop game's CPU cost under Xvfb, from /proc, against its peer in the same run: a minimal
 // SDL2 program that uploads and presents a changing 240 x 320 RGB565 frame at the same scale and
-// pace. Cases: the game in a round, in the main menu between its bubbles (unchanged frames are
-// not presented), and in the background (focus lost: nothing drawn). Each benchmark starts its
-// program, brings it where it is measured, and reads the process's CPU time over a fixed stretch
-// of wall time; the counter cpu_pct is the share of one core. Then one RATIO line per target.
+// pace. Xvfb's OpenGL is Mesa's llvmpipe, a software renderer, so the game presents through the
+// window's surface there by itself; the cases are the game in a round on that path, on SDL's own
+// software renderer (which the game also takes for a software one) and made to use the texture
+// path anyway, each against the peer on the same renderer; in the main menu between its bubbles
+// (unchanged frames are not presented); and in the background (focus lost: nothing drawn). Each
+// benchmark starts its program, brings it where it is measured, and reads the process's CPU time
+// over a fixed stretch of wall time; the counter cpu_pct is the share of one core, x_pct that of
+// the X server meanwhile. Then one RATIO line per target.
 //
 // usage: desktop_bench [--benchmark_...]   (run from the build tree: it starts
 // ../game/bonko and ./present_peer beside itself)
@@ -44,14 +48,24 @@ std::string scratch;
 
 std::map<std::string, double> cpuShare;  // per benchmark: share of one core
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+pid_t xvfbPid = -1;
+std::map<std::string, double> xShare;  // per benchmark: the X server's share of one core
+
+// Starts `args` with `extraEnv` added to the environment (replacing what it names); its stderr goes to
+// `errPath` (or nowhere).
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const std::string& errPath = "/dev/null") {
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
             envStrings.emplace_back(*e);
     envStrings.push_back("DISPLAY=" + display);
-    for (const auto& e : extraEnv)
+    // A later setting of a variable replaces an earlier one.
+    for (const auto& e : extraEnv) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(envStrings, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
         envStrings.push_back(e);
+    }
     std::vector<char*> argv, envp;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -62,7 +76,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -164,10 +178,10 @@ void Pause(double seconds) {
 // Measures `pid` for the fixed stretch; records and reports the share of one core.
 void Measure(benchmark::State& state, pid_t pid, const char* name) {
     for (auto _ : state) {
-        const double before = CpuSeconds(pid);
+        const double before = CpuSeconds(pid), xBefore = CpuSeconds(xvfbPid);
         const auto start = Clock::now();
         Pause(kMeasureSeconds);
-        const double used = CpuSeconds(pid) - before;
+        const double used = CpuSeconds(pid) - before, xUsed = CpuSeconds(xvfbPid) - xBefore;
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(wall);
         if (before < 0 || kill(pid, 0) != 0) {
@@ -176,39 +190,60 @@ void Measure(benchmark::State& state, pid_t pid, const char* name) {
         }
         const double share = used / wall;
         state.counters["cpu_pct"] = share * 100;
+        state.counters["x_pct"] = xUsed / wall * 100;
         cpuShare[name] = share;
+        xShare[name] = xUsed / wall;
     }
 }
 
-std::vector<std::string> GameEnv() {
-    return {"XDG_DATA_HOME=" + scratch + "/data", "XDG_RUNTIME_DIR=" + scratch + "/runtime",
-            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + scratch + "/audio.raw"};
+std::vector<std::string> GameEnv(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + scratch + "/data",
+                                    "XDG_RUNTIME_DIR=" + scratch + "/runtime", "SDL_AUDIODRIVER=disk",
+                                    "SDL_DISKAUDIOFILE=" + scratch + "/audio.raw", "BONKO_PRESENT=auto"};
+    // After the defaults, so that they replace them.
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
 }
 
+// What the game said of its way of presenting, per benchmark.
+std::map<std::string, std::string> presentedBy;
+
 // The game started and left in its main menu: the window, or empty when it never came.
-std::string StartGame(pid_t& pid) {
-    pid = Spawn({here + "../game/bonko"}, GameEnv());
+std::string StartGame(pid_t& pid, const char* name, const std::vector<std::string>& env) {
+    const std::string err = scratch + "/" + name + ".err";
+    pid = Spawn({here + "../game/bonko"}, GameEnv(env), err);
     if (pid <= 0) return {};
     const std::string window = WaitWindow("BONKO");
     Pause(4.0);  // loading, then the menu
+    for (const std::string& line : Lines("grep -h presenting " + err))
+        presentedBy[name] = line;
     return window;
 }
 
-void BM_Peer(benchmark::State& state) {
-    const pid_t pid = Spawn({here + "present_peer"}, {});
+void Peer(benchmark::State& state, const char* name, const std::vector<std::string>& env) {
+    const pid_t pid = Spawn({here + "present_peer"}, env);
     if (pid <= 0 || WaitWindow("present_peer").empty()) {
         state.SkipWithError("present_peer did not start");
         Stop(pid);
         return;
     }
     Pause(1.0);
-    Measure(state, pid, "peer");
+    Measure(state, pid, name);
     Stop(pid);
 }
 
+// The peer on Xvfb's OpenGL (llvmpipe), and on SDL's software renderer.
+void BM_Peer(benchmark::State& state) {
+    Peer(state, "peer", {});
+}
+void BM_PeerSdlSoftware(benchmark::State& state) {
+    Peer(state, "peer_sdl_software", {"SDL_RENDER_DRIVER=software"});
+}
+
 // Starts the game and waits for its window; empty (the benchmark skipped) when it does not come.
-std::string StartedGame(benchmark::State& state, pid_t& pid) {
-    const std::string window = StartGame(pid);
+std::string StartedGame(benchmark::State& state, pid_t& pid, const char* name,
+                        const std::vector<std::string>& env = {}) {
+    const std::string window = StartGame(pid, name, env);
     if (window.empty()) {
         state.SkipWithError("the game did not start");
         Stop(pid);
@@ -216,29 +251,39 @@ std::string StartedGame(benchmark::State& state, pid_t& pid) {
     return window;
 }
 
-void BM_GameRound(benchmark::State& state) {
+void Round(benchmark::State& state, const char* name, const std::vector<std::string>& env) {
     pid_t pid = -1;
-    const std::string window = StartedGame(state, pid);
+    const std::string window = StartedGame(state, pid, name, env);
     if (window.empty()) return;
     const auto& start = bonko::layout::kButtons[0];
     Click(window, start.x + start.right / 2, start.y + start.bottom / 2);
     Pause(1.0);
     Click(window, 120, 200);  // the day screen's tap to start work
     Pause(1.0);
-    Measure(state, pid, "round");
+    Measure(state, pid, name);
     Stop(pid);
+}
+
+void BM_GameRound(benchmark::State& state) {
+    Round(state, "round", {});
+}
+void BM_GameRoundSdlSoftware(benchmark::State& state) {
+    Round(state, "round_sdl_software", {"SDL_RENDER_DRIVER=software"});
+}
+void BM_GameRoundTexture(benchmark::State& state) {
+    Round(state, "round_texture", {"BONKO_PRESENT=texture"});
 }
 
 void BM_GameMenu(benchmark::State& state) {
     pid_t pid = -1;
-    if (StartedGame(state, pid).empty()) return;
+    if (StartedGame(state, pid, "menu").empty()) return;
     Measure(state, pid, "menu");
     Stop(pid);
 }
 
 void BM_GameUnfocused(benchmark::State& state) {
     pid_t pid = -1;
-    const std::string window = StartedGame(state, pid);
+    const std::string window = StartedGame(state, pid, "unfocused");
     if (window.empty()) return;
     // The focus goes to the root window, as when another program is chosen.
     X("xdotool windowfocus --sync " + window);
@@ -251,7 +296,10 @@ void BM_GameUnfocused(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PeerSdlSoftware)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameRound)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_GameRoundSdlSoftware)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_GameRoundTexture)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameUnfocused)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -300,7 +348,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const pid_t xvfb = StartXvfb();
+    const pid_t xvfb = xvfbPid = StartXvfb();
     if (xvfb <= 0) {
         std::fprintf(stderr, "desktop_bench: Xvfb did not start\n");
         return 1;
@@ -314,17 +362,33 @@ int main(int argc, char** argv) {
         const auto it = cpuShare.find(name);
         return it == cpuShare.end() ? -1.0 : it->second;
     };
-    const double peer = share("peer"), round = share("round"), menu = share("menu"),
-                 away = share("unfocused");
-    bool allPass = peer > 0 && round >= 0 && menu >= 0 && away >= 0;
+    const double peer = share("peer"), peerSoft = share("peer_sdl_software"), round = share("round"),
+                 roundSoft = share("round_sdl_software"), roundTexture = share("round_texture"),
+                 menu = share("menu"), away = share("unfocused");
+    bool allPass = peer > 0 && peerSoft > 0 && round >= 0 && roundSoft >= 0 && roundTexture >= 0 &&
+                   menu >= 0 && away >= 0;
     const auto line = [&](const char* name, double value, const char* target, bool pass) {
         allPass &= pass;
         std::printf("RATIO %s %.3f %s %s\n", name, value, target, pass ? "PASS" : "FAIL");
     };
-    std::printf("\npeer %.1f %%, round %.1f %%, menu %.1f %%, unfocused %.2f %% of one core\n", peer * 100,
-                round * 100, menu * 100, away * 100);
+    std::printf("\n%% of one core (the program; the X server meanwhile):\n");
+    for (const char* name :
+         {"peer", "peer_sdl_software", "round", "round_sdl_software", "round_texture", "menu", "unfocused"})
+        std::printf("  %-20s %6.2f  %6.2f\n", name, share(name) * 100,
+                    xShare.count(name) ? xShare[name] * 100 : -1.0);
+    for (const auto& [name, how] : presentedBy)
+        std::printf("  %s: %s\n", name.c_str(), how.c_str());
+    // The software renderers: the game's own path against the peer that scales whole frames.
+    if (peer > 0)
+        line("game_round_software_path_vs_present_peer", round / peer, "<=0.30",
+             round >= 0 && round / peer <= 0.3);
+    if (peerSoft > 0)
+        line("game_round_sdl_software_vs_present_peer_sdl_software", roundSoft / peerSoft, "<=0.30",
+             roundSoft >= 0 && roundSoft / peerSoft <= 0.3);
+    // The texture path, as where a hardware renderer exists, against the same peer.
     if (peer > 0) {
-        line("game_round_vs_present_peer", round / peer, "<=1.30", round >= 0 && round / peer <= 1.3);
+        line("game_round_texture_path_vs_present_peer", roundTexture / peer, "<=1.30",
+             roundTexture >= 0 && roundTexture / peer <= 1.3);
         line("game_menu_vs_present_peer", menu / peer, "<=0.20", menu >= 0 && menu / peer <= 0.2);
     }
     line("game_unfocused_share_of_a_core", away, "<0.01", away >= 0 && away < 0.01);

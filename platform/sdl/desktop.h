@@ -10,7 +10,7 @@ namespace bonko::sdl {
 
 struct DisplayStats {
     uint64_t frames = 0;     // EndDraw calls that ended a frame
-    uint64_t uploads = 0;    // frames whose pixels went to the texture
+    uint64_t uploads = 0;    // frames whose pixels went to the texture (or the window surface)
     uint64_t presents = 0;   // frames shown on the window
     uint64_t unchanged = 0;  // frames identical to the last one shown, neither uploaded nor shown
 };

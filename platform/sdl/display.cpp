@@ -1,11 +1,19 @@
 // The game display over SDL2: the frame buffer is system memory with the pitch of an RGB565
 // streaming texture; a frame that differs from the last one shown is uploaded into the texture and
 // presented with whole-number scaling between black bars, an unchanged one costs a comparison.
+//
+// Where only a software renderer is there (SDL's own, or OpenGL on llvmpipe, softpipe or swrast),
+// the renderer would scale the whole frame on the processor at every present. There the frame goes
+// through the window's surface instead: only the rows that changed since the frame before are
+// scaled, here, and only their rectangles of the window are updated. BONKO_PRESENT=texture or
+// =surface chooses a path whatever the renderer; set at all, it has the choice said on stderr.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -18,10 +26,21 @@ namespace {
 
 constexpr uint32_t kDefaultRefreshHz = 60;
 
+// Bands of changed rows this close are scaled as one: fewer, larger window updates.
+constexpr int kBandGapRows = 4;
+
 struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    bool surfacePath = false;  // presenting through the window's surface, without a renderer
+    // The surface path: RGB565 to the surface's pixels, for the format it was made for; the size
+    // of the surface last painted whole; one scaled line.
+    std::vector<uint32_t> colours;
+    uint32_t coloursFormat = 0;
+    int surfaceW = 0, surfaceH = 0;
+    std::vector<uint32_t> line;
+    std::vector<SDL_Rect> rects;
     int pitch = sdl::kScreenWidth * 2;
     // The frame handed out by BeginDraw and the last one shown. Every present routine writes all
     // 240 x 320 pixels, so the frame handed out never needs to start as a copy of the other.
@@ -68,12 +87,18 @@ bool CreateTexture(SdlDisplay& d) {
     return true;
 }
 
+bool IsOpen(const SdlDisplay& d) {
+    return d.surfacePath ? d.window != nullptr : d.renderer && d.texture;
+}
+
 void Close(SdlDisplay& d) {
     if (d.texture) SDL_DestroyTexture(d.texture);
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     d.texture = nullptr;
     d.renderer = nullptr;
     d.window = nullptr;
+    d.surfacePath = false;
+    d.surfaceW = d.surfaceH = 0;
     d.locked = false;
     d.shownValid = false;
 }
@@ -104,6 +129,159 @@ void Present(SdlDisplay& d) {
     SDL_RenderPresent(d.renderer);
 }
 
+// --- the surface path ---------------------------------------------------------------------
+
+// True when `renderer` draws on the processor: SDL's software renderer, or OpenGL whose driver is
+// one of Mesa's software rasterisers. `name` gets what was found.
+bool DrawsInSoftware(SDL_Renderer* renderer, std::string& name) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    name = info.name ? info.name : "";
+    if ((info.flags & SDL_RENDERER_SOFTWARE) || name == "software") return true;
+    if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    // The renderer's context is current once it is made; glGetString is all it takes to ask.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* gl = getString ? getString(kGlRenderer) : nullptr;
+    if (!gl) return false;
+    const std::string driver = reinterpret_cast<const char*>(gl);
+    name += " (" + driver + ")";
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+        if (driver.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// The window's surface, when it has 32-bit pixels (the others keep the renderer).
+SDL_Surface* WindowSurface(SdlDisplay& d) {
+    SDL_Surface* surface = SDL_GetWindowSurface(d.window);
+    if (!surface || surface->format->BytesPerPixel != 4) return nullptr;
+    if (d.coloursFormat != surface->format->format || d.colours.empty()) {
+        d.colours.resize(65536);
+        for (uint32_t v = 0; v < 65536; ++v) {
+            // Each channel's top bits repeated into the low ones: 31 and 63 become 255.
+            const uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+            d.colours[v] = SDL_MapRGB(surface->format, Uint8(r << 3 | r >> 2), Uint8(g << 2 | g >> 4),
+                                      Uint8(b << 3 | b >> 2));
+        }
+        d.coloursFormat = surface->format->format;
+    }
+    return surface;
+}
+
+// Scales rows [y0, y1) and columns [x0, x1) of `frame` by the box's whole number into `surface`,
+// clipped to it; adds the window rectangle it covered to d.rects.
+void ScaleBand(SdlDisplay& d, SDL_Surface* surface, const sdl::Letterbox& box, const uint8_t* frame, int x0,
+               int x1, int y0, int y1) {
+    const int s = box.scale;
+    const int left = std::max(0, box.x + x0 * s), right = std::min(surface->w, box.x + x1 * s);
+    const int top = std::max(0, box.y + y0 * s), bottom = std::min(surface->h, box.y + y1 * s);
+    if (left >= right || top >= bottom) return;
+    d.line.resize(size_t(right - left));
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const int outTop = std::max(top, box.y + y * s), outBottom = std::min(bottom, box.y + (y + 1) * s);
+        if (outTop >= outBottom) continue;
+        const auto* in = reinterpret_cast<const uint16_t*>(frame + size_t(y) * d.pitch);
+        uint32_t* out = d.line.data();
+        int sx = (left - box.x) / s, repeat = (left - box.x) % s;
+        uint32_t colour = d.colours[in[sx]];
+        for (int px = left; px < right; ++px) {
+            *out++ = colour;
+            if (++repeat == s && px + 1 < right) {
+                repeat = 0;
+                colour = d.colours[in[++sx]];
+            }
+        }
+        for (int oy = outTop; oy < outBottom; ++oy)
+            std::memcpy(pixels + size_t(oy) * surface->pitch + size_t(left) * 4, d.line.data(),
+                        d.line.size() * 4);
+    }
+    d.rects.push_back({left, top, right - left, bottom - top});
+}
+
+// The first and one past the last pixel where rows `a` and `b` differ; {0, 0} when they do not.
+std::pair<int, int> ChangedSpan(const uint8_t* a, const uint8_t* b) {
+    if (std::memcmp(a, b, sdl::kScreenWidth * 2) == 0) return {0, 0};
+    const auto* p = reinterpret_cast<const uint16_t*>(a);
+    const auto* q = reinterpret_cast<const uint16_t*>(b);
+    int first = 0, last = sdl::kScreenWidth;
+    while (p[first] == q[first])
+        ++first;
+    while (p[last - 1] == q[last - 1])
+        --last;
+    return {first, last};
+}
+
+// Shows `frame`: whole, bars included, when `shown` is null or the surface is new; otherwise only
+// the bands of rows where it differs from `shown`. False when the window has no usable surface.
+bool PresentOnSurface(SdlDisplay& d, const uint8_t* frame, const uint8_t* shown) {
+    SDL_Surface* surface = WindowSurface(d);
+    if (!surface) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const sdl::Letterbox box = sdl::Letterbox::Fit(surface->w, surface->h);
+    d.rects.clear();
+    const bool whole = !shown || surface->w != d.surfaceW || surface->h != d.surfaceH;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        ScaleBand(d, surface, box, frame, 0, sdl::kScreenWidth, 0, sdl::kScreenHeight);
+    } else {
+        int bandTop = -1, bandEnd = 0, left = sdl::kScreenWidth, right = 0;
+        for (int y = 0; y <= sdl::kScreenHeight; ++y) {
+            const auto span = y < sdl::kScreenHeight
+                                  ? ChangedSpan(frame + size_t(y) * d.pitch, shown + size_t(y) * d.pitch)
+                                  : std::pair<int, int>{0, 0};
+            const bool changed = span.second > span.first;
+            if (bandTop >= 0 && (y == sdl::kScreenHeight || (changed && y - bandEnd > kBandGapRows))) {
+                ScaleBand(d, surface, box, frame, left, right, bandTop, bandEnd);
+                bandTop = -1;
+                left = sdl::kScreenWidth;
+                right = 0;
+            }
+            if (!changed) continue;
+            if (bandTop < 0) bandTop = y;
+            bandEnd = y + 1;
+            left = std::min(left, span.first);
+            right = std::max(right, span.second);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    d.surfaceW = surface->w;
+    d.surfaceH = surface->h;
+    if (whole) return SDL_UpdateWindowSurface(d.window) == 0;
+    return d.rects.empty() ||
+           SDL_UpdateWindowSurfaceRects(d.window, d.rects.data(), int(d.rects.size())) == 0;
+}
+
+// Chooses the path for a window that has its renderer: the surface where the renderer draws in
+// software (or where asked), the texture otherwise. False when neither can be had.
+bool ChoosePath(SdlDisplay& d) {
+    const char* asked = SDL_getenv("BONKO_PRESENT");
+    const std::string wanted = asked ? asked : "";
+    std::string renderer = "none";
+    const bool soft = d.renderer && DrawsInSoftware(d.renderer, renderer);
+    const bool surface = wanted == "surface" || (wanted != "texture" && (soft || !d.renderer));
+    if (surface) {
+        if (d.renderer) SDL_DestroyRenderer(d.renderer);
+        d.renderer = nullptr;
+        d.surfacePath = true;
+        d.pitch = sdl::kScreenWidth * 2;  // the frames are ours alone
+        if (WindowSurface(d)) {
+            if (asked)
+                std::fprintf(stderr, "BONKO: presenting through the window surface (renderer %s)\n",
+                             renderer.c_str());
+            return true;
+        }
+        // A surface of another depth: the renderer after all, whatever it costs.
+        d.surfacePath = false;
+        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, 0);
+    }
+    if (!d.renderer || !CreateTexture(d)) return false;
+    if (asked) std::fprintf(stderr, "BONKO: presenting through a texture (renderer %s)\n", renderer.c_str());
+    return true;
+}
+
 }  // namespace
 
 void sdl::DisplayNeedsPresent() {
@@ -112,7 +290,7 @@ void sdl::DisplayNeedsPresent() {
 
 void sdl::DisplayLostTextures() {
     auto& d = State();
-    if (!d.renderer) return;
+    if (!d.renderer || d.surfacePath) return;
     if (d.texture) SDL_DestroyTexture(d.texture);
     d.texture = nullptr;
     const int pitch = d.pitch;
@@ -145,7 +323,8 @@ sdl::Letterbox sdl::PlacementIn(SDL_Window* window, double* toPixelsX, double* t
     const auto& d = State();
     int ww = 1, wh = 1, pw = 0, ph = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    if (!(d.window == window && d.renderer && SDL_GetRendererOutputSize(d.renderer, &pw, &ph) == 0))
+    if (!(d.window == window && !d.surfacePath && d.renderer &&
+          SDL_GetRendererOutputSize(d.renderer, &pw, &ph) == 0))
         SDL_GetWindowSizeInPixels(window, &pw, &ph);
     if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) {
         ww = wh = 1;
@@ -171,10 +350,16 @@ bool platform::OpenDisplay(WindowHandle window, int) {
     if (!sdlWindow) return false;
     if (d.renderer) return d.window == sdlWindow;
     d.window = sdlWindow;
-    d.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!d.renderer) d.renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
-    if (!d.renderer) d.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!d.renderer || !CreateTexture(d)) {
+    // The window's surface, where it is used, is SDL's own shared memory with the X server, not
+    // a texture a renderer of its own would have to scale again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* asked = SDL_getenv("BONKO_PRESENT");
+    if (!(asked && SDL_strcmp(asked, "surface") == 0)) {
+        d.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!d.renderer) d.renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+        if (!d.renderer) d.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!ChoosePath(d)) {
         std::fprintf(stderr, "BONKO: SDL: %s\n", SDL_GetError());
         Close(d);
         return false;
@@ -193,6 +378,8 @@ bool platform::OpenDisplay(WindowHandle window, int) {
 }
 
 bool platform::CloseDisplay() {
+    // Off the screen first: what the shutdown still does (the music draining) takes a while.
+    if (State().window) SDL_HideWindow(State().window);
     Close(State());
     return true;
 }
@@ -202,7 +389,7 @@ platform::DisplayProperties platform::GetDisplayProperties() {
 }
 
 bool platform::SetViewport(uint32_t, uint32_t, uint32_t, uint32_t) {
-    return State().renderer != nullptr;
+    return IsOpen(State());
 }
 
 bool platform::OpenInput() {
@@ -230,13 +417,13 @@ bool platform::Resume() {
     auto& d = State();
     d.suspended = false;
     d.presentNeeded = true;
-    if (d.renderer) SDL_DisableScreenSaver();
+    if (IsOpen(d)) SDL_DisableScreenSaver();
     return true;
 }
 
 uint8_t* platform::BeginDraw() {
     auto& d = State();
-    if (!d.renderer || !d.texture || d.suspended || d.locked) return nullptr;
+    if (!IsOpen(d) || d.suspended || d.locked) return nullptr;
     d.locked = true;
     return d.frames[d.drawing].data();
 }
@@ -248,6 +435,23 @@ int platform::EndDraw() {
     ++d.stats.frames;
     std::vector<uint8_t>& drawn = d.frames[d.drawing];
     std::vector<uint8_t>& shown = d.frames[1 - d.drawing];
+    if (d.surfacePath) {
+        const bool changed = !d.shownValid || std::memcmp(drawn.data(), shown.data(), drawn.size()) != 0;
+        if (!changed && !d.presentNeeded) {
+            ++d.stats.unchanged;
+            return 1;
+        }
+        const bool whole = d.presentNeeded || !d.shownValid;
+        if (!PresentOnSurface(d, drawn.data(), whole ? nullptr : shown.data())) return 0;
+        if (changed) {
+            ++d.stats.uploads;
+            d.drawing = 1 - d.drawing;
+            d.shownValid = true;
+        }
+        d.presentNeeded = false;
+        ++d.stats.presents;
+        return 1;
+    }
     if (!d.shownValid || std::memcmp(drawn.data(), shown.data(), drawn.size()) != 0) {
         if (!Upload(d, drawn.data())) return 0;  // the next frame tries again
         ++d.stats.uploads;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/sdl/desktop.h"
@@ -23,7 +24,10 @@ using windowcore::Pending;
 // Longest wait without looking at the signals and the raise requests, which SDL cannot wake on.
 constexpr uint32_t kLongestWaitMs = 100;
 
-volatile sig_atomic_t endRequested = 0;
+// Set by the signal handler, read by the loop and by the message box's watcher thread: a
+// lock-free atomic serves both, where a volatile flag would serve the handler only.
+std::atomic<int> endRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnEndSignal(int) {
     endRequested = 1;
@@ -37,6 +41,22 @@ void CatchEndSignals() {
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaction(s, &action, nullptr);
+}
+
+// Why no window can be opened: a display named that does not answer, or none named at all.
+void SayNoDisplay() {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool named = (x && x[0]) || (wayland && wayland[0]);
+    if (!named) {
+        std::fprintf(stderr, "BONKO: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY)\n");
+        return;
+    }
+    std::string which;
+    if (x && x[0]) which = std::string("DISPLAY=") + x;
+    if (wayland && wayland[0])
+        which += (which.empty() ? "WAYLAND_DISPLAY=" : " nor WAYLAND_DISPLAY=") + std::string(wayland);
+    std::fprintf(stderr, "BONKO: the display could not be opened (%s)\n", which.c_str());
 }
 
 struct SdlWindow final : platform::Window {
@@ -62,7 +82,8 @@ class SdlWindows final : public windowcore::WindowCore {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "BONKO: no display to open a window on (SDL: %s)\n", SDL_GetError());
+            SayNoDisplay();
+            std::fprintf(stderr, "BONKO: SDL: %s\n", SDL_GetError());
             return false;
         }
         // SDL falls back on its invisible drivers when it finds no display; a game nobody can see
@@ -71,8 +92,7 @@ class SdlWindows final : public windowcore::WindowCore {
         const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
         if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
             !(wanted && SDL_strcasecmp(wanted, driver) == 0)) {
-            std::fprintf(stderr,
-                         "BONKO: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY)\n");
+            SayNoDisplay();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
@@ -132,6 +152,7 @@ class SdlWindows final : public windowcore::WindowCore {
             std::fprintf(stderr, "BONKO: SDL: %s\n", SDL_GetError());
             return nullptr;
         }
+        sdl::SetWindowIcon(window->sdl);
         SDL_SetWindowData(window->sdl, kHandleKey, window.get());
         if (!Main()) main_ = window.get();
         return window;
@@ -168,8 +189,8 @@ class SdlWindows final : public windowcore::WindowCore {
     }
 
     void LookOutside() {
-        if (endRequested) {
-            endRequested = 0;
+        // Taken once there is a window to end; until then it waits.
+        if (Main() && endRequested.exchange(0) != 0) {
             PostTo(Main(), platform::kMsgClose);
         }
         if (instance.TakeRaiseRequests())
@@ -343,6 +364,10 @@ windowcore::WindowCore& windowcore::Backend() {
     return Windows();
 }
 
+bool sdl::EndSignalled() {
+    return endRequested.load() != 0;
+}
+
 SDL_Window* sdl::SdlWindowOf(platform::WindowHandle handle) {
     SdlWindow* w = Windows().WindowOf(handle);
     return w ? w->sdl : nullptr;
@@ -350,6 +375,9 @@ SDL_Window* sdl::SdlWindowOf(platform::WindowHandle handle) {
 
 bool platform::RaiseExistingInstance(std::string_view className, std::string_view title) {
     (void)title;
+    // From here on an end signal waits for the window, which then ends the orderly way (a second
+    // start ends by itself anyway).
+    CatchEndSignals();
     return Windows().instance.OtherIsRunning(className);
 }
 

@@ -1,12 +1,15 @@
 // The desktop window over SDL2, on SDL's offscreen video driver: the rule suite's backend hooks,
-// SDL events turned into the seam's messages, the pace of paints, and the single-instance lock.
+// SDL events turned into the seam's messages, the pace of paints, both ways of presenting (a texture,
+// the window surface with only the changed rows scaled) and the single-instance lock.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -38,6 +41,7 @@ void test::LetTimePass(uint32_t ms) {
 namespace {
 
 using namespace platform;
+using sdl::SingleInstance;
 
 std::vector<Message> received;
 
@@ -319,7 +323,22 @@ TEST_F(SdlWindow, GetMessageWaitsForTheFrameTimeBetweenPaintsAndShowsEachToTheOb
     SetMessageObserver(nullptr, nullptr);
 }
 
-TEST_F(SdlWindow, TheDisplayIsAStreamingTextureThatOnlyChangedFramesReach) {
+// Both ways of presenting: a streaming texture, and the window's surface (which the software
+// renderer these tests run on gets by itself).
+class SdlDisplayPath : public SdlWindow, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        ::setenv("BONKO_PRESENT", GetParam(), 1);
+        SdlWindow::SetUp();
+    }
+    void TearDown() override {
+        SdlWindow::TearDown();
+        ::unsetenv("BONKO_PRESENT");
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, SdlDisplayPath, ::testing::Values("texture", "surface", "auto"));
+
+TEST_P(SdlDisplayPath, OnlyChangedFramesReachTheWindow) {
     ASSERT_TRUE(OpenDisplay(window, kFullScreen)) << SDL_GetError();
     const DisplayProperties p = GetDisplayProperties();
     EXPECT_EQ(p.width, 240u);
@@ -367,6 +386,92 @@ TEST_F(SdlWindow, TheDisplayIsAStreamingTextureThatOnlyChangedFramesReach) {
     EXPECT_EQ(BeginDraw(), nullptr);
 }
 
+// The colour a 5-6-5 pixel has on the window: each channel's top bits repeated into its low ones.
+SDL_Color Shown565(uint16_t v) {
+    const int r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+    return {Uint8(r << 3 | r >> 2), Uint8(g << 2 | g >> 4), Uint8(b << 3 | b >> 2), 255};
+}
+
+TEST_F(SdlWindow, TheSurfacePathScalesOnlyTheRowsThatChangedIntoTheWindow) {
+    ::setenv("BONKO_PRESENT", "surface", 1);
+    // Scale 2, with bars of 5 pixels left and right and 3 above and below.
+    SDL_SetWindowSize(sdlWindow, 2 * 240 + 10, 2 * 320 + 6);
+    ASSERT_TRUE(OpenDisplay(window, kFullScreen)) << SDL_GetError();
+    ::unsetenv("BONKO_PRESENT");
+    const DisplayProperties p = GetDisplayProperties();
+    constexpr uint16_t kBack = 0x39E7, kBlock = 0xF81F;  // grey, magenta
+    // The block covers screen columns 50-59 and rows 100-109 in the second frame.
+    const auto frame = [&](bool block) {
+        uint8_t* pixels = BeginDraw();
+        ASSERT_NE(pixels, nullptr);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const uint16_t v = block && x >= 50 && x < 60 && y >= 100 && y < 110 ? kBlock : kBack;
+                std::memcpy(pixels + y * p.yPitch + x * 2, &v, 2);
+            }
+        ASSERT_EQ(EndDraw(), 1);
+    };
+    const auto at = [&](int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(sdlWindow);
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+        SDL_Color c{};
+        SDL_GetRGB(v, s->format, &c.r, &c.g, &c.b);
+        return std::vector<int>{c.r, c.g, c.b};
+    };
+    const auto colour = [](SDL_Color c) { return std::vector<int>{c.r, c.g, c.b}; };
+    const std::vector<int> black{0, 0, 0}, back = colour(Shown565(kBack)), block = colour(Shown565(kBlock));
+
+    frame(false);
+    SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 490);
+    EXPECT_EQ(at(4, 100), black);
+    EXPECT_EQ(at(5, 3), back);
+    EXPECT_EQ(at(484, 642), back);
+    EXPECT_EQ(at(485, 642), black);
+    EXPECT_EQ(at(484, 643), black);
+
+    // A mark on the window where the next frame does not change: left alone, as a partial update.
+    const auto mark = [&](int x, int y) {
+        const uint32_t white = SDL_MapRGB(surface->format, 255, 255, 255);
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, &white, 4);
+    };
+    mark(5 + 2 * 10, 3 + 2 * 100);  // the block's rows, not its columns
+    mark(5 + 2 * 55, 3 + 2 * 150);  // its columns, not its rows
+    frame(true);
+    for (int y = 3 + 2 * 100; y < 3 + 2 * 110; ++y) {
+        EXPECT_EQ(at(5 + 2 * 50 - 1, y), back) << y;
+        EXPECT_EQ(at(5 + 2 * 50, y), block) << y;
+        EXPECT_EQ(at(5 + 2 * 60 - 1, y), block) << y;
+        EXPECT_EQ(at(5 + 2 * 60, y), back) << y;
+    }
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 100 - 1), back);
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 110), back);
+    const std::vector<int> white{255, 255, 255};
+    EXPECT_EQ(at(5 + 2 * 10, 3 + 2 * 100), white);
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 150), white);
+
+    // The same frame after an exposure is painted whole.
+    sdl::DisplayNeedsPresent();
+    frame(true);
+    EXPECT_EQ(at(5 + 2 * 10, 3 + 2 * 100), back);
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 150), back);
+    EXPECT_EQ(at(5 + 2 * 55, 3 + 2 * 105), block);
+
+    // A larger window: scale 3, painted whole with its new bars.
+    SDL_SetWindowSize(sdlWindow, 3 * 240 + 2, 3 * 320);
+    Drain();
+    frame(false);
+    surface = SDL_GetWindowSurface(sdlWindow);
+    ASSERT_EQ(surface->w, 722);
+    EXPECT_EQ(at(0, 0), black);
+    EXPECT_EQ(at(1, 0), back);
+    EXPECT_EQ(at(720, 959), back);
+    EXPECT_EQ(at(721, 959), black);
+    EXPECT_EQ(at(1 + 3 * 55, 3 * 105), back);
+}
+
 TEST_F(SdlWindow, TheDisplayNeedsItsWindow) {
     EXPECT_FALSE(OpenDisplay(nullptr, kFullScreen));
     EXPECT_EQ(BeginDraw(), nullptr);
@@ -375,48 +480,172 @@ TEST_F(SdlWindow, TheDisplayNeedsItsWindow) {
 
 class Instance : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
-
-    // What OtherIsRunning answers in a separate process (1 or 0; -1 when it failed).
-    static int InChild(const char* name) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            sdl::SingleInstance mine;
-            ::_exit(mine.OtherIsRunning(name) ? 1 : 0);
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+    void SetUp() override {
+        ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+        ::setenv("DISPLAY", ":7", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("DISPLAY");
     }
 
-    test::ScratchDir runtime_;
+    struct Start {
+        int other = -1;       // what OtherIsRunning answered in the child: 1 or 0 (-1: it failed)
+        bool raised = false;  // the first, answering meanwhile, was asked to come to the front
+        std::string said;     // the child's stderr
+    };
+
+    // A start in a separate process, with `display` (when given) as its DISPLAY, while `first`
+    // (when given) takes and answers the requests.
+    static Start InChild(const char* name, SingleInstance* first = nullptr, const char* display = nullptr) {
+        int err[2];
+        if (::pipe(err) != 0) return {};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            if (display) ::setenv("DISPLAY", display, 1);
+            SingleInstance mine;
+            ::_exit(mine.OtherIsRunning(name) ? 1 : 0);
+        }
+        ::close(err[1]);
+        Start start;
+        int status = 0;
+        for (;;) {
+            const pid_t done = ::waitpid(child, &status, WNOHANG);
+            if (done != 0) {
+                if (done == child && WIFEXITED(status)) start.other = WEXITSTATUS(status);
+                break;
+            }
+            if (first) start.raised |= first->TakeRaiseRequests();
+            ::usleep(5000);
+        }
+        char buffer[512];
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+            start.said.append(buffer, size_t(n));
+        ::close(err[0]);
+        return start;
+    }
+
+    test::ScratchDir runtime_, data_;
 };
 
 TEST_F(Instance, TheFirstHoldsTheLockAndASecondStartAsksItToComeToTheFront) {
-    sdl::SingleInstance first;
+    SingleInstance first;
     EXPECT_FALSE(first.OtherIsRunning("BONKO"));
     EXPECT_FALSE(first.TakeRaiseRequests());
-    EXPECT_EQ(InChild("BONKO"), 1);
-    EXPECT_EQ(InChild("BONKO"), 1);
-    EXPECT_TRUE(first.TakeRaiseRequests());
+    for (int i = 0; i < 2; ++i) {
+        const Start second = InChild("BONKO", &first);
+        EXPECT_EQ(second.other, 1);
+        EXPECT_TRUE(second.raised);
+        EXPECT_EQ(second.said, "");  // answered: nothing to say
+    }
     EXPECT_FALSE(first.TakeRaiseRequests());
-    EXPECT_EQ(InChild("OTHER"), 0);  // another name is another lock
+    EXPECT_EQ(InChild("OTHER").other, 0);  // another name is another lock
 
     // Once the first is gone (as after a crash, when the kernel lets go of the lock), the next is first.
     first.Release();
-    EXPECT_EQ(InChild("BONKO"), 0);
-    sdl::SingleInstance next;
+    EXPECT_EQ(InChild("BONKO").other, 0);
+    SingleInstance next;
     EXPECT_FALSE(next.OtherIsRunning("BONKO"));
+}
+
+TEST_F(Instance, TheLockBelongsToTheDataDirectoryWhateverTheRuntimeDirectory) {
+    SingleInstance first;
+    ASSERT_FALSE(first.OtherIsRunning("BONKO"));
+    EXPECT_EQ(SingleInstance::LockDirectory(), data_.path() + "Larkwell/Bonkathon/");
+    EXPECT_EQ(::access((data_.path() + "Larkwell/Bonkathon/bonko-BONKO.lock").c_str(), F_OK), 0);
+
+    // Another runtime directory, the same settings: the same game, raised through its socket.
+    test::ScratchDir otherRuntime;
+    ::setenv("XDG_RUNTIME_DIR", otherRuntime.path().c_str(), 1);
+    const Start second = InChild("BONKO", &first);
+    EXPECT_EQ(second.other, 1);
+    EXPECT_TRUE(second.raised);
+
+    // Other settings, the same runtime directory: another game.
+    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    test::ScratchDir otherData;
+    ::setenv("XDG_DATA_HOME", otherData.path().c_str(), 1);
+    EXPECT_EQ(InChild("BONKO").other, 0);
+}
+
+TEST_F(Instance, AChildOfTheFirstNeverHoldsTheLock) {
+    // The first forks a child that lives on (as SDL's message box does), then dies.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        SingleInstance lock;
+        if (lock.OtherIsRunning("BONKO")) ::_exit(2);
+        const pid_t box = ::fork();
+        if (box == 0) {
+            ::sleep(30);
+            ::_exit(0);
+        }
+        (void)!::write(pipeEnds[1], &box, sizeof box);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    pid_t box = -1;
+    ASSERT_EQ(::read(pipeEnds[0], &box, sizeof box), ssize_t(sizeof box));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::kill(box, 0), 0) << "the child should still live";
+
+    const Start next = InChild("BONKO");
+    ::kill(box, SIGKILL);
+    EXPECT_EQ(next.other, 0) << "the orphan kept the lock";
+}
+
+TEST_F(Instance, ASecondStartSaysWhenTheFirstDoesNotAnswerOrShowsElsewhere) {
+    SingleInstance first;
+    ASSERT_FALSE(first.OtherIsRunning("BONKO"));
+    const Start silent = InChild("BONKO");  // nobody takes the requests
+    EXPECT_EQ(silent.other, 1);
+    EXPECT_NE(silent.said.find("does not answer"), std::string::npos) << silent.said;
+    EXPECT_NE(silent.said.find(std::to_string(::getpid())), std::string::npos) << silent.said;
+    first.TakeRaiseRequests();  // the late request still raises it: the player asked
+
+    const Start elsewhere = InChild("BONKO", &first, ":8.0");
+    EXPECT_EQ(elsewhere.other, 1);
+    EXPECT_FALSE(elsewhere.raised);
+    EXPECT_NE(elsewhere.said.find("on display :7, not on :8"), std::string::npos) << elsewhere.said;
+
+    const Start sameScreen = InChild("BONKO", &first, ":7.0");
+    EXPECT_TRUE(sameScreen.raised);
+    EXPECT_EQ(sameScreen.said, "");
+}
+
+TEST_F(Instance, ALockFileAndSocketLeftByAKilledFirstDoNotStopTheNext) {
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        SingleInstance lock;
+        (void)lock.OtherIsRunning("BONKO");
+        ::pause();
+        ::_exit(0);
+    }
+    // Until it has written its socket into the lock file, a second start waits for it.
+    const std::string lockFile = data_.path() + "Larkwell/Bonkathon/bonko-BONKO.lock";
+    for (int i = 0; i < 400 && test::ReadFile(lockFile).find(".sock\n") == std::string::npos; ++i)
+        ::usleep(5000);
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    SingleInstance next;
+    EXPECT_FALSE(next.OtherIsRunning("BONKO"));
+    EXPECT_EQ(InChild("BONKO", &next).other, 1);
 }
 
 TEST_F(Instance, ARuntimeDirectoryOthersCanWriteIsNotUsed) {
     ASSERT_EQ(::chmod(runtime_.path().c_str(), 0777), 0);
-    const std::string dir = sdl::SingleInstance::Directory();
+    const std::string dir = SingleInstance::Directory();
     EXPECT_NE(dir, runtime_.path());
     EXPECT_EQ(dir.rfind("/tmp/bonko-runtime-", 0), 0u) << dir;
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(sdl::SingleInstance::Directory(), dir);
+    EXPECT_EQ(SingleInstance::Directory(), dir);
 }
 
 }  // namespace
