@@ -17,8 +17,8 @@ def play_to_menu(command, sim, game_dir, scratch, renderer=None, cwd=None, start
     """Runs `command` (a list; --dump-state is added) and returns the state it dumped.
 
     `game_dir` is where bonko-sim finds the same files, for the menu's picture; `start_timeout` is
-    how long the window may take to appear (a command that builds first needs more)."""
-    menu, _ = sim_shots(sim, game_dir, scratch)
+    how long the window may take to appear (a command that builds first needs more, and the sim
+    and the game directory need to be there only once the window is)."""
     data = os.path.join(scratch, "data")
     runtime = os.path.join(scratch, "runtime")
     os.makedirs(data, exist_ok=True)
@@ -38,6 +38,7 @@ def play_to_menu(command, sim, game_dir, scratch, renderer=None, cwd=None, start
                                       f"opened: {tail(log_path)}")
                 return (xsession.windows_named(env, "BONKO") or [None])[0]
             win = wait_for("the game's window", window, timeout=start_timeout, interval=0.5)
+            menu, _ = sim_shots(sim, game_dir, scratch)
             wait_for("the main menu", lambda: looks_like(env, win, menu, 0.9), timeout=60)
             xsession.key(env, win, "ctrl+q")
             status = xsession.end(process, 30)

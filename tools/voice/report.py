@@ -82,6 +82,51 @@ def recognise(path16k, scratch, phones=False):
     return " ".join(w for w in out.split() if w != "SIL")
 
 
+def yin_track(path16k, low=40.0, high=500.0):
+    """A second pitch tracker, written apart from bonko-measure's so that the two can be held to
+    each other: the textbook YIN (de Cheveigne and Kawahara, 2002) on the clip taken down to
+    8 kHz, 30 ms frames every 10 ms, absolute threshold 0.2 on the cumulative mean normalised
+    difference, the dip followed to its floor and refined by a parabola. Frames more than 25 dB
+    under the loudest, or with no dip under the threshold, are unvoiced. Hz per voiced frame."""
+    x8 = os.path.join(os.path.dirname(path16k), "yin8k.wav")
+    run(["sox", "-D", path16k, "-r", "8000", x8])
+    x = [v / 32768.0 for v in samples(x8)]
+    rate, hop = 8000, 80
+    tau_min, tau_max = int(rate / high), int(rate / low) + 1
+    window = 240
+    frames = []
+    for start in range(0, len(x) - window - tau_max, hop):
+        frame = x[start:start + window + tau_max + 1]
+        frames.append((sum(v * v for v in frame[:window]), frame))
+    if not frames:
+        return []
+    loudest = max(e for e, _ in frames)
+    track = []
+    for energy, frame in frames:
+        if energy < loudest * 10 ** -2.5:
+            continue
+        head = frame[:window]
+        d = [1.0] * (tau_max + 2)
+        total = 0.0
+        for tau in range(1, tau_max + 2):
+            shifted = frame[tau:tau + window]
+            diff = sum((a - b) * (a - b) for a, b in zip(head, shifted))
+            total += diff
+            d[tau] = diff * tau / total if total > 0 else 1.0
+        tau = max(tau_min, 2)
+        while tau < tau_max and d[tau] >= 0.2:
+            tau += 1
+        if tau >= tau_max:
+            continue
+        while tau + 1 < tau_max and d[tau + 1] < d[tau]:
+            tau += 1
+        a, b, c = d[tau - 1], d[tau], d[tau + 1]
+        bend = a - 2 * b + c
+        shift = max(-0.5, min(0.5, 0.5 * (a - c) / bend)) if bend > 0 else 0.0
+        track.append(rate / (tau + shift))
+    return track
+
+
 def measure(paths, build):
     out = run([os.path.join(build, "tools", "bonko-measure"), *paths])
     figures = {}
