@@ -5,6 +5,9 @@ demotion words against their fanfares; and the lines again with the music under 
 
     tools/voice/report.py [BUILD_DIR]      (default: build)
 
+Pitch comes from two trackers written apart, bonko-measure's and yin_track below; a speaker's
+pitch is the median of its clips' medians.
+
 Needs pocketsphinx and pocketsphinx-en-us (stock US English model) and sox. A recogniser is harsher
 than a person; its score is a floor, not a verdict. Words it has no entry for ("oof", "ahem") can
 never count.
@@ -71,15 +74,80 @@ def write16k(path, data):
         w.writeframes(data.tobytes())
 
 
-def recognise(path16k, scratch, phones=False):
-    """The words the recogniser hears, or with `phones` its phones (CMU set, SIL for silence)."""
+def music_16k(build, scratch):
+    """The game's music as 16 kHz mono samples."""
+    jazz_raw = os.path.join(scratch, "jazz.raw")
+    run([os.path.join(build, "tools", "bonko-asset"), "decode-ogg", os.path.join(build, "game", "Music", "Jazz.ogg"),
+         jazz_raw])
+    jazz16 = os.path.join(scratch, "jazz16.wav")
+    to16k(jazz_raw, jazz16, raw_stereo=True)
+    return samples(jazz16)
+
+
+def over_music(voice, music, n):
+    """A 16 kHz line as it comes out of the speakers during a round: on both channels over the
+    stereo music, folded back to mono; `n` picks the place in the music (3 + 7 n seconds in)."""
+    start = (16000 * (3 + 7 * n)) % (len(music) - len(voice) - 9600)
+    return array.array("h", (max(-32768, min(32767, v + m)) for v, m in zip(voice, music[start:start + len(voice)])))
+
+
+def recognise(path16k, scratch, phones=False, grammar=None):
+    """The words the recogniser hears, or with `phones` its phones (CMU set, SIL for silence), or
+    with `grammar` (a JSGF file) the words of that grammar it takes the clip for."""
     # A little silence on both sides: the recogniser wants to hear where speech starts.
     pad = array.array("h", [0] * 4800)
     padded = os.path.join(scratch, "padded.wav")
     write16k(padded, pad + samples(path16k) + pad)
     mode = ["-allphone", os.path.join(MODEL, "en-us-phone.lm.bin")] if phones else []
+    if grammar:
+        mode = ["-jsgf", grammar]
     out = run(["pocketsphinx_continuous", "-infile", padded, "-logfn", "/dev/null", *mode])
     return " ".join(w for w in out.split() if w != "SIL")
+
+
+def yin_track(path16k, low=40.0, high=500.0):
+    """A second pitch tracker, written apart from bonko-measure's so that the two can be held to
+    each other: the textbook YIN (de Cheveigne and Kawahara, 2002) on the clip taken down to
+    8 kHz, 30 ms frames every 10 ms, absolute threshold 0.2 on the cumulative mean normalised
+    difference, the dip followed to its floor and refined by a parabola. Frames more than 25 dB
+    under the loudest, or with no dip under the threshold, are unvoiced. Hz per voiced frame."""
+    x8 = os.path.join(os.path.dirname(path16k), "yin8k.wav")
+    run(["sox", "-D", path16k, "-r", "8000", x8])
+    x = [v / 32768.0 for v in samples(x8)]
+    rate, hop = 8000, 80
+    tau_min, tau_max = int(rate / high), int(rate / low) + 1
+    window = 240
+    frames = []
+    for start in range(0, len(x) - window - tau_max, hop):
+        frame = x[start:start + window + tau_max + 1]
+        frames.append((sum(v * v for v in frame[:window]), frame))
+    if not frames:
+        return []
+    loudest = max(e for e, _ in frames)
+    track = []
+    for energy, frame in frames:
+        if energy < loudest * 10 ** -2.5:
+            continue
+        head = frame[:window]
+        d = [1.0] * (tau_max + 2)
+        total = 0.0
+        for tau in range(1, tau_max + 2):
+            shifted = frame[tau:tau + window]
+            diff = sum((a - b) * (a - b) for a, b in zip(head, shifted))
+            total += diff
+            d[tau] = diff * tau / total if total > 0 else 1.0
+        tau = max(tau_min, 2)
+        while tau < tau_max and d[tau] >= 0.2:
+            tau += 1
+        if tau >= tau_max:
+            continue
+        while tau + 1 < tau_max and d[tau + 1] < d[tau]:
+            tau += 1
+        a, b, c = d[tau - 1], d[tau], d[tau + 1]
+        bend = a - 2 * b + c
+        shift = max(-0.5, min(0.5, 0.5 * (a - c) / bend)) if bend > 0 else 0.0
+        track.append(rate / (tau + shift))
+    return track
 
 
 def measure(paths, build):
@@ -94,6 +162,26 @@ def measure(paths, build):
     return figures
 
 
+def voice_lines():
+    """(clip, speaker, text) of every line of assets/voices/lines.txt."""
+    return read_table(os.path.join(ROOT, "assets", "voices", "lines.txt"), 3)
+
+
+def clip_files(build, lines, scratch):
+    """Each line's clip as the game has it: extracted from Sounds.dat into `scratch`, or for the
+    news words, which Sounds.dat holds only inside their fanfares, the voice build's WAV."""
+    clips = {}
+    for clip, who, text in lines:
+        if clip in NEWS.values():
+            clips[clip] = os.path.join(build, "assets", "voices", clip + ".wav")
+        else:
+            path = os.path.join(scratch, clip + ".ogg")
+            run([os.path.join(build, "tools", "bonko-asset"), "extract",
+                 os.path.join(build, "game", "Sounds.dat"), clip + ".ogg", path])
+            clips[clip] = path
+    return clips
+
+
 def median(values):
     v = sorted(values)
     n = len(v)
@@ -104,29 +192,18 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
     game = os.path.join(build, "game")
     asset = os.path.join(build, "tools", "bonko-asset")
-    lines = read_table(os.path.join(ROOT, "assets", "voices", "lines.txt"), 3)
+    lines = voice_lines()
     with tempfile.TemporaryDirectory() as scratch:
-        clips = {}
-        for clip, who, text in lines:
-            if clip in NEWS.values():
-                clips[clip] = os.path.join(build, "assets", "voices", clip + ".wav")
-            else:
-                path = os.path.join(scratch, clip + ".ogg")
-                run([asset, "extract", os.path.join(game, "Sounds.dat"), clip + ".ogg", path])
-                clips[clip] = path
+        clips = clip_files(build, lines, scratch)
         figures = measure(list(clips.values()), build)
 
-        jazz_raw = os.path.join(scratch, "jazz.raw")
-        run([asset, "decode-ogg", os.path.join(game, "Music", "Jazz.ogg"), jazz_raw])
-        jazz16 = os.path.join(scratch, "jazz16.wav")
-        to16k(jazz_raw, jazz16, raw_stereo=True)
-        music = samples(jazz16)
+        music = music_16k(build, scratch)
         music_fig = measure([os.path.join(game, "Music", "Jazz.ogg")], build)
         music_lufs = list(music_fig.values())[0]["lufs"]
 
         print("| clip | speaker | text | heard | phones heard | heard over the music | words | s | LUFS | "
-              "pitch Hz (p10-p90) |")
-        print("|---|---|---|---|---|---|---|---|---|---|")
+              "pitch Hz (p10-p90) | YIN Hz |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|")
         per_speaker = {}
         spread = []
         for n, (clip, who, text) in enumerate(lines):
@@ -134,35 +211,35 @@ def main():
             clean16 = os.path.join(scratch, clip + ".16k.wav")
             to16k(clips[clip], clean16)
             heard = recognise(clean16, scratch)
+            yin = median(yin_track(clean16))
             phones = recognise(clean16, scratch, phones=True)
             # The line as it comes out of the speakers during a round: the mono clip on both
             # channels over the stereo music, folded back to mono.
-            voice = samples(clean16)
-            start = (16000 * (3 + 7 * n)) % (len(music) - len(voice) - 9600)
-            mixed = array.array("h", (max(-32768, min(32767, v + m))
-                                      for v, m in zip(voice, music[start:start + len(voice)])))
+            mixed = over_music(samples(clean16), music, n)
             mixed16 = os.path.join(scratch, clip + ".mix.wav")
             write16k(mixed16, mixed)
             over = recognise(mixed16, scratch)
             want = words(text)
             got, got_over = common(want, words(heard)), common(want, words(over))
-            s = per_speaker.setdefault(who, {"want": 0, "got": 0, "over": 0, "pitch": [], "lufs": []})
+            s = per_speaker.setdefault(who, {"want": 0, "got": 0, "over": 0, "pitch": [], "yin": [], "lufs": []})
             s["want"] += len(want)
             s["got"] += got
             s["over"] += got_over
             if f["pitch"]:
                 s["pitch"].append(f["pitch"])
+            if yin:
+                s["yin"].append(yin)
             s["lufs"].append(f["lufs"])
             spread.append(f["lufs"])
             pitch = f"{f['pitch']:.0f} ({f['p10']:.0f}-{f['p90']:.0f})" if f["pitch"] else "-"
             print(f"| {clip} | {who} | {text} | {heard or '-'} | {phones} | {over or '-'} | {got}/{len(want)}, "
-                  f"{got_over}/{len(want)} | {f['seconds']:.2f} | {f['lufs']:.1f} | {pitch} |")
+                  f"{got_over}/{len(want)} | {f['seconds']:.2f} | {f['lufs']:.1f} | {pitch} | {yin:.0f} |")
         print()
-        print("| speaker | words recognised | over the music | median pitch Hz | loudness LUFS |")
-        print("|---|---|---|---|---|")
+        print("| speaker | words recognised | over the music | median pitch Hz | YIN Hz | loudness LUFS |")
+        print("|---|---|---|---|---|---|")
         for who, s in per_speaker.items():
             print(f"| {who} | {s['got']}/{s['want']} ({100 * s['got'] / s['want']:.0f} %) | "
-                  f"{s['over']}/{s['want']} | {median(s['pitch']):.0f} | "
+                  f"{s['over']}/{s['want']} | {median(s['pitch']):.0f} | {median(s['yin']):.0f} | "
                   f"{min(s['lufs']):.1f} .. {max(s['lufs']):.1f} |")
         print()
         print(f"Voice lines: loudness {min(spread):.1f} .. {max(spread):.1f} LUFS, "
