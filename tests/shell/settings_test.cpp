@@ -166,6 +166,51 @@ TEST_F(Settings, HighScoreReadsBackAndAResetIsWritten) {
     EXPECT_EQ(game.highScore, 7);
 }
 
+// Two copies of the game share the data folder: the one that exits last must not take the best
+// score back to its own lower one. Only the player's reset in a run lowers it.
+TEST_F(Settings, ASaveNeverLowersTheBestAnotherCopyStored) {
+    StorePath(tree_ / "opt/game/");
+    StoreNumber("HighScore", 0);
+    FakeGame first, second;
+    Load(first);
+    Load(second);
+    first.highScore = 19100;
+    Save(first);
+    second.highScore = 100;
+    Save(second);
+    EXPECT_EQ(StoredNumber("HighScore"), 19100u);
+
+    FakeGame later;
+    Load(later);
+    EXPECT_EQ(later.highScore, 19100);
+    later.highScore = 0;  // the reset in the menu
+    Save(later);
+    EXPECT_EQ(StoredNumber("HighScore"), 0u);
+    later.highScore = 500;  // then a round after the reset
+    Save(later);
+    EXPECT_EQ(StoredNumber("HighScore"), 500u);
+}
+
+// A save that cannot be made says so on stderr; one that is made says nothing.
+TEST_F(Settings, AFailedSaveSaysSoAndAGoodOneSaysNothing) {
+    StorePath(tree_ / "opt/game/");
+    FakeGame game;
+    Load(game);
+    ::testing::internal::CaptureStderr();
+    Save(game);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    const std::string file = platform::SettingsFilePath();
+    ASSERT_TRUE(platform::DeleteFile(file));
+    ASSERT_TRUE(platform::MakeDirectory(file));
+    ::testing::internal::CaptureStderr();
+    Save(game);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "BONKO: the settings were not saved (reading " + file +
+                  ": not a regular file); the file keeps what it held before.\n");
+    EXPECT_TRUE(platform::IsRealDirectory(file));
+}
+
 TEST_F(Settings, StoredPathComesBackWithExactlyOneSeparator) {
     const std::string dir = tree_ / "opt/game";
     for (const std::string& stored : {dir, dir + "//", dir + "/"}) {
