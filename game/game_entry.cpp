@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "game/assets.h"
 #include "game/game.h"
 
 namespace bonko {
@@ -27,6 +28,8 @@ EntryServices GameEntryServices(const GameOptions& options) {
     EntryServices services;
     services.createApp = CreateGame;
     services.settingsOf = GameSettings;
+    // Beside the archives the executable is the game's, whatever it has been renamed to.
+    services.installSearch.gameFiles = {std::string(assets::kArtArchive), std::string(assets::kSoundArchive)};
     return services;
 }
 

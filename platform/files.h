@@ -18,6 +18,12 @@ bool IsRegularFile(const std::string& path);
 // True when `path` is a directory itself, not a symbolic link to one.
 bool IsRealDirectory(const std::string& path);
 
+// True when a user other than this one and the superuser may change what the directory (or file)
+// `path` holds: it is owned by another user, or writable by all, or by a group other than ours
+// (a sticky /tmp counts: anyone may add to it). A link is judged as itself; a path that cannot be
+// looked at counts as writable.
+bool WritableByOthers(const std::string& path);
+
 struct DirectoryEntry {
     std::string name;
     bool isDirectory = false;  // a real directory; a symbolic link to one is not

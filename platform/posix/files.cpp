@@ -39,6 +39,14 @@ bool IsRealDirectory(const std::string& path) {
     return LStat(path, st) && S_ISDIR(st.st_mode);
 }
 
+bool WritableByOthers(const std::string& path) {
+    struct stat st;
+    if (!LStat(path, st)) return true;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return true;
+    if (st.st_mode & S_IWOTH) return true;
+    return (st.st_mode & S_IWGRP) && st.st_gid != ::getegid();
+}
+
 // --- DirectoryListing -------------------------------------------------------------------------
 
 bool DirectoryListing::Open(const std::string& directory) {

@@ -393,8 +393,10 @@ class DirectoryOpens {
 };
 
 TEST_F(Settings, TheFileSystemIsWalkedAtMostOnce) {
-    ScratchDir nothing, own;
+    ScratchDir nothing, own, renamed;
     ASSERT_TRUE(WriteFile(own / "bonko", ""));
+    for (const char* name : {"bonko-renamed", "Art.dat", "Sounds.dat"})
+        ASSERT_TRUE(WriteFile(renamed / name, ""));
     DirectoryOpens opens(nothing.path());
     if (!opens.watching()) GTEST_SKIP() << "no inotify here";
     struct Case {
@@ -408,11 +410,12 @@ TEST_F(Settings, TheFileSystemIsWalkedAtMostOnce) {
         {"stored directory stale, found nowhere", false, "", 1},
         {"first start, beside the running executable", true, own.path(), 0},
         {"stored directory stale, beside the running executable", false, own.path(), 0},
+        {"first start, a renamed executable beside the game's files", true, renamed.path(), 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(platform::DeleteFile(platform::SettingsFilePath()) || c.firstStart);
         if (!c.firstStart) StorePath(tree_ / "opt/moved/");
-        search_ = {nothing.path(), c.firstDirectory};
+        search_ = {nothing.path(), c.firstDirectory, {"Art.dat", "Sounds.dat"}};
         opens.Take();
         FakeGame game;
         Load(game);
