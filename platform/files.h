@@ -108,7 +108,10 @@ std::string ExecutableDirectory();
 
 // A directory private to this process (mode 0700, made by mkdtemp in $TMPDIR or /tmp), ending
 // with '/'. Made at the first call; removed with everything in it when the process exits through
-// exit() or a return from main. Empty when it cannot be made.
+// exit() or a return from main. A TMPDIR that cannot hold it (missing, a file, read-only, full)
+// gives way to /tmp, with a line on stderr; empty, with a line on stderr, when /tmp cannot either.
+// The process holds a lock in it while it lives; the first call also removes the directories of
+// this user's processes that were killed (whose lock nobody holds any more).
 const std::string& PrivateTempDirectory();
 
 }  // namespace bonko::platform
