@@ -113,5 +113,7 @@ std::string ExecutableDirectory();
 // The process holds a lock in it while it lives; the first call also removes the directories of
 // this user's processes that were killed (whose lock nobody holds any more).
 const std::string& PrivateTempDirectory();
+// The file in it that holds the lock (the only entry the directory has besides what is put in it).
+inline constexpr char kPrivateDirectoryLockFile[] = ".bonko-owner";
 
 }  // namespace bonko::platform

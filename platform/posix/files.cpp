@@ -274,7 +274,7 @@ namespace {
 // The file in each private directory that its process keeps locked while it lives: an fcntl
 // record lock, which the kernel lets go when the process ends however it ends, and which a forked
 // child never holds (so an orphaned child does not keep a dead game's directory alive).
-constexpr char kOwnerFile[] = ".bonko-owner";
+constexpr const char* kOwnerFile = kPrivateDirectoryLockFile;
 constexpr char kPrefix[] = "bonko-";
 
 std::string& TempDirectoryStorage() {

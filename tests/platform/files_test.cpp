@@ -299,7 +299,7 @@ TEST(Files, AStartRemovesThePrivateDirectoriesOfKilledProcesses) {
     Kill(next.pid);
     EXPECT_FALSE(EntryExists(dead.directory));
     EXPECT_FALSE(EntryExists(orphaned.directory));
-    EXPECT_TRUE(IsRegularFile(alive.directory + ".bonko-owner"));
+    EXPECT_TRUE(IsRegularFile(alive.directory + kPrivateDirectoryLockFile));
     EXPECT_TRUE(IsRegularFile(base / "bonko-n0lock/clip.ogg"));
     EXPECT_TRUE(IsRegularFile(base / "bonko-afile"));
     Kill(orphaned.child, false);
