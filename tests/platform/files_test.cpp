@@ -241,6 +241,29 @@ TEST(Files, PrivateTempDirectoryIsMadeForTheProcessAndRemovedAtExit) {
     EXPECT_TRUE(IsRealDirectory(mine));
 }
 
+// A full TMPDIR: the directory cannot be made in it, or it can but nothing can be written there.
+// The failures are injected through strace into the probe's first mkdir or first write.
+TEST(Files, AFullTmpdirGivesWayToTmpAndSaysSo) {
+    if (test::Run("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    ScratchDir base, out;
+    for (const char* call : {"mkdir", "write"}) {
+        const std::string command = "TMPDIR=" + base.path() + " strace -qq -o /dev/null -e inject=" + call +
+                                    ":error=ENOSPC:when=1 " + BONKO_TEMP_DIR_PROBE + " exit >" +
+                                    (out / "out") + " 2>" + (out / "err");
+        ASSERT_EQ(test::Run(command), 0) << call;
+        const std::string printed = ReadFile(out / "out");
+        EXPECT_EQ(printed.rfind("0 /tmp/bonko-", 0), 0u) << call << ": " << printed;
+        EXPECT_EQ(ReadFile(out / "err"), "BONKO: the temporary directory TMPDIR=" + base.path() +
+                                             " cannot be used (No space left on device); using /tmp.\n")
+            << call;
+    }
+    DirectoryListing listing;
+    ASSERT_TRUE(listing.Open(base.path()));
+    DirectoryEntry entry;
+    EXPECT_FALSE(listing.Next(entry)) << "a directory left in the full TMPDIR: " << entry.name;
+}
+
 // A fresh process that makes its private directory in TMPDIR=`tmpdir` and then waits to be
 // killed; with `forks`, it first forks a child that outlives it (as a message box's helper would).
 struct Holder {
