@@ -248,9 +248,10 @@ TEST(Files, AFullTmpdirGivesWayToTmpAndSaysSo) {
         GTEST_SKIP() << "strace cannot trace here";
     ScratchDir base, out;
     for (const char* call : {"mkdir", "write"}) {
-        const std::string command = "TMPDIR=" + base.path() + " strace -qq -o /dev/null -e inject=" + call +
-                                    ":error=ENOSPC:when=1 " + BONKO_TEMP_DIR_PROBE + " exit >" +
-                                    (out / "out") + " 2>" + (out / "err");
+        // LeakSanitizer cannot run under a tracer.
+        const std::string command = "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 TMPDIR=" + base.path() +
+                                    " strace -qq -o /dev/null -e inject=" + call + ":error=ENOSPC:when=1 " +
+                                    BONKO_TEMP_DIR_PROBE + " exit >" + (out / "out") + " 2>" + (out / "err");
         ASSERT_EQ(test::Run(command), 0) << call;
         const std::string printed = ReadFile(out / "out");
         EXPECT_EQ(printed.rfind("0 /tmp/bonko-", 0), 0u) << call << ": " << printed;

@@ -6,6 +6,7 @@
 // and two saves at once.
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -43,21 +44,26 @@ int64_t NowNs() {
 class Probe {
   public:
     // `wrapper`: the command the probe runs under (strace and its options), or none.
+    // `serve`: the probe's serving form, which forks a saving child per Fork.
     Probe(const std::string& data, const std::string& errFile, int score, int flags, const std::string& dir,
-          const std::vector<std::string>& wrapper = {}) {
+          const std::vector<std::string>& wrapper = {}, bool serve = false) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
         std::vector<std::string> args = wrapper;
         for (const std::string& a :
              {std::string(BONKO_SAVE_PROBE), std::to_string(score), std::to_string(flags), dir})
             args.push_back(a);
+        if (serve) args.push_back("serve");
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(in[0], 0);
             ::dup2(out[1], 1);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
             if (err >= 0) ::dup2(err, 2);
             ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            // LeakSanitizer cannot run under a tracer, and its check at exit, killed, would speak.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
             std::vector<char*> argv;
             for (std::string& a : args)
                 argv.push_back(a.data());
@@ -68,16 +74,12 @@ class Probe {
         ::close(in[0]);
         ::close(out[1]);
         go_ = in[1];
-        char ready[6];
-        size_t got = 0;
-        ssize_t n;
-        while (got < sizeof ready && (n = ::read(out[0], ready + got, sizeof ready - got)) > 0)
-            got += size_t(n);
-        ::close(out[0]);
-        ready_ = got == sizeof ready;
+        out_ = out[0];
+        ready_ = ReadLine() == "ready";
     }
     ~Probe() {
         if (go_ >= 0) ::close(go_);
+        if (out_ >= 0) ::close(out_);
         if (pid_ > 0 && !waited_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -94,8 +96,25 @@ class Probe {
         return status;
     }
 
+    // The serving form: a child that saves on Go; its process id.
+    pid_t Fork() {
+        (void)!::write(go_, "f", 1);
+        return pid_t(std::atoi(ReadLine().c_str()));
+    }
+    // The serving form: the raw wait status of the child last forked.
+    int Reap() { return std::atoi(ReadLine().c_str()); }
+
   private:
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (::read(out_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+
     pid_t pid_ = -1;
+    int out_ = -1;
     int go_ = -1;
     bool ready_ = false;
     bool waited_ = false;
@@ -115,6 +134,32 @@ std::optional<uint32_t> StoredBest(const std::string& text) {
     }
     return std::nullopt;
 }
+
+// The data folder: in memory where the machine has a tmpfs, so that a thousand saves cost their
+// calls and not the disk's flushes (what a kill leaves does not depend on where the file lies).
+class DataDir {
+  public:
+    DataDir() {
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/bonko-test-XXXXXX";
+            if (::mkdtemp(pattern.data())) {
+                path_ = pattern + '/';
+                return;
+            }
+        }
+    }
+    ~DataDir() {
+        if (!path_.empty())
+            ::nftw(
+                path_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p), 0; },
+                16, FTW_DEPTH | FTW_PHYS);
+    }
+    const std::string& path() const { return path_; }
+    std::string operator/(std::string_view name) const { return path_ + std::string(name); }
+
+  private:
+    std::string path_;
+};
 
 class SaveSurvival : public ::testing::Test {
   protected:
@@ -152,8 +197,8 @@ class SaveSurvival : public ::testing::Test {
                 ASSERT_TRUE(platform::DeleteFile(dir_ + name));
             }
         }
-        ASSERT_TRUE(WriteFile(work_ / "old", old_));
-        ASSERT_TRUE(platform::RenameFile(work_ / "old", file_));
+        ASSERT_TRUE(WriteFile(data_ / "old", old_));
+        ASSERT_TRUE(platform::RenameFile(data_ / "old", file_));
     }
 
     std::vector<std::string> Entries() {
@@ -181,7 +226,8 @@ class SaveSurvival : public ::testing::Test {
                "): " + text;
     }
 
-    ScratchDir data_, work_;
+    DataDir data_;
+    ScratchDir work_;
     std::string dir_, file_, err_, old_, new_;
 };
 
@@ -213,14 +259,16 @@ std::vector<Call> SaveCalls(const std::string& trace) {
 }
 
 TEST_F(SaveSurvival, KilledAnywhereTheFileIsOldOrNewAndTheNextSaveTidiesUp) {
+    // A child of the serving probe per kill: the same save, without a program start each time.
+    Probe server(data_.path(), err_, 20000, 3, "/new/", {}, true);
+    ASSERT_TRUE(server.ready());
     // How long a save takes from the go, for spreading the kills over it.
     std::vector<int64_t> spans;
     for (int i = 0; i < 15; ++i) {
-        Probe probe(data_.path(), err_, 20000, 3, "/new/");
-        ASSERT_TRUE(probe.ready());
+        ASSERT_GT(server.Fork(), 0);
         const int64_t t0 = NowNs();
-        probe.Go();
-        ASSERT_TRUE(Exited0(probe.Wait()));
+        server.Go();
+        ASSERT_TRUE(Exited0(server.Reap()));
         spans.push_back(NowNs() - t0);
         Reset();
     }
@@ -235,15 +283,16 @@ TEST_F(SaveSurvival, KilledAnywhereTheFileIsOldOrNewAndTheNextSaveTidiesUp) {
         if (i % 2) {
             ASSERT_TRUE(WriteFile(dir_ + "settings.ini.St4le" + char('a' + i % 26), "[stale\n"));
         }
-        Probe probe(data_.path(), err_, 20000, 3, "/new/");
-        ASSERT_TRUE(probe.ready());
+        ASSERT_EQ(::truncate(err_.c_str(), 0), 0);
+        const pid_t child = server.Fork();
+        ASSERT_GT(child, 0);
         const int64_t delay = span * 12 / 10 * i / kTimedKills;
         const int64_t t0 = NowNs();
-        probe.Go();
+        server.Go();
         while (NowNs() - t0 < delay) {
         }
-        probe.Kill();
-        probe.Wait();
+        ::kill(child, SIGKILL);
+        server.Reap();
         const std::string outcome = Outcome();
         ++outcomes[outcome];
         ASSERT_TRUE(outcome == "old" || outcome == "new") << "killed " << delay << " ns in: " << outcome;
