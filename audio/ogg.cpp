@@ -142,8 +142,8 @@ const char* OggErrorText(OggError error) {
 
 bool DecodeOgg(SoundClip& clip, const std::string& path, OggError* why) {
     clip.format = platform::PcmFormat(2, 16, 44100);
-    if (path.size() >= kMaxDecodePath || path.find('\0') != std::string::npos)
-        return Refuse(OggError::CannotOpen, why);
+    // No bound of our own on the length: a path the system takes is opened, one it refuses fails.
+    if (path.find('\0') != std::string::npos) return Refuse(OggError::CannotOpen, why);
     // The file layer opens regular files only, and never waits in the open (a FIFO would).
     platform::File file;
     if (!file.OpenForReading(path)) return Refuse(OggError::CannotOpen, why);

@@ -10,8 +10,6 @@
 
 namespace bonko {
 
-// Paths at least this long (bytes, with the terminating zero) are refused.
-inline constexpr size_t kMaxDecodePath = 512;
 // A stream announcing more PCM than this (about 25 minutes of 44.1 kHz stereo) is refused.
 inline constexpr uint64_t kMaxClipBytes = 256u << 20;
 // Decoding gives up after this many failed reads in a row (a stream damaged beyond repair).

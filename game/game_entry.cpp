@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "game/assets.h"
 #include "game/game.h"
 #include "game/play_record.h"
 #include "game/state_dump.h"
@@ -66,6 +67,8 @@ std::optional<EntryServices> GameEntryServices(const GameOptions& options) {
     EntryServices services;
     services.createApp = CreateGame;
     services.settingsOf = GameSettings;
+    // Beside the archives the executable is the game's, whatever it has been renamed to.
+    services.installSearch.gameFiles = {std::string(assets::kArtArchive), std::string(assets::kSoundArchive)};
     return services;
 }
 

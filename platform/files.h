@@ -18,6 +18,12 @@ bool IsRegularFile(const std::string& path);
 // True when `path` is a directory itself, not a symbolic link to one.
 bool IsRealDirectory(const std::string& path);
 
+// True when a user other than this one and the superuser may change what the directory (or file)
+// `path` holds: it is owned by another user, or writable by all, or by a group other than ours
+// (a sticky /tmp counts: anyone may add to it). A link is judged as itself; a path that cannot be
+// looked at counts as writable.
+bool WritableByOthers(const std::string& path);
+
 struct DirectoryEntry {
     std::string name;
     bool isDirectory = false;  // a real directory; a symbolic link to one is not
@@ -102,7 +108,12 @@ std::string ExecutableDirectory();
 
 // A directory private to this process (mode 0700, made by mkdtemp in $TMPDIR or /tmp), ending
 // with '/'. Made at the first call; removed with everything in it when the process exits through
-// exit() or a return from main. Empty when it cannot be made.
+// exit() or a return from main. A TMPDIR that cannot hold it (missing, a file, read-only, full)
+// gives way to /tmp, with a line on stderr; empty, with a line on stderr, when /tmp cannot either.
+// The process holds a lock in it while it lives; the first call also removes the directories of
+// this user's processes that were killed (whose lock nobody holds any more).
 const std::string& PrivateTempDirectory();
+// The file in it that holds the lock (the only entry the directory has besides what is put in it).
+inline constexpr char kPrivateDirectoryLockFile[] = ".bonko-owner";
 
 }  // namespace bonko::platform

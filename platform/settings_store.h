@@ -22,7 +22,15 @@
 // Writes rebuild the whole file from what was parsed plus the change, write it to a temporary
 // file in the same directory, flush it, rename it over the old one and flush the directory: the
 // file on disk is always either the old one or the complete new one. A file that has grown past
-// the bound is rebuilt with the changed key and value first and loses what no longer fits.
+// the bound is rebuilt with the changed key and value first and loses what no longer fits. The
+// settings file itself is never written through: a link in its place is replaced, its target
+// left as it was.
+//
+// Every rewrite holds a lock (an fcntl record lock on ".settings.ini.lock" beside the file) from
+// its read to its rename, so that two programs saving at once never lose each other's change;
+// while it holds the lock, it removes the temporary files a killed writer left. A lock another
+// program keeps past a few seconds (a stopped process) is given up on: the rewrite goes ahead
+// unlocked, still atomic, and leaves the temporary files alone.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +68,8 @@ class SettingsKey {
     // open, the value is missing or unreadable, or its data does not fit the buffer.
     bool Read(std::string_view name, uint8_t* buffer, size_t* size, uint32_t* type = nullptr) const;
     // Stores the value, replacing one of the same name. False when the key is not open for writing,
-    // has gone from the file, the name or data is out of bounds, or the file cannot be written.
+    // has gone from the file, the name or data is out of bounds, or the file cannot be written
+    // (inside a batch the file is written by its Commit, which tells).
     bool Write(std::string_view name, uint32_t type, const uint8_t* data, size_t size);
     void Close();
     bool IsOpen() const { return open_; }
@@ -73,6 +82,39 @@ class SettingsKey {
 
 // Where the store keeps its file now (from the environment); empty when no home is known.
 std::string SettingsFilePath();
+
+enum class SettingsSaved {
+    Nothing,     // no change was made in the batch
+    Saved,       // the file holds the changes
+    NotFlushed,  // the file holds the changes, but flushing its directory failed
+    Failed,      // the file is as it was; `detail` says what failed
+};
+struct SettingsCommit {
+    SettingsSaved outcome = SettingsSaved::Nothing;
+    std::string detail;  // "writing PATH: REASON", for a message; empty when all went well
+};
+
+// A run of reads and writes made as one: from its start until Commit, the keys of this process
+// read and write a copy of the file taken under the store's lock, and Commit writes the copy
+// back in one replacement. So a caller can read a value and write one that depends on it with no
+// other program's save in between, and several values reach the file together or not at all.
+// A batch dropped without Commit writes nothing. On one thread; a batch made while another is
+// open joins it (its own Commit does nothing).
+class SettingsBatch {
+  public:
+    SettingsBatch();
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+    ~SettingsBatch();
+
+    SettingsCommit Commit();
+
+    struct State;  // the store's own
+
+  private:
+    friend class SettingsKey;
+    State* state_;
+};
 
 // --- the file's contents, exposed for tests and the fuzzer ------------------------------------
 struct SettingsValue {

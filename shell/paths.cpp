@@ -12,6 +12,17 @@ bool SkippedDirectory(std::string_view directory) {
     return directory == "/proc/" || directory == "/sys/" || directory == "/dev/";
 }
 
+// The game's files beside the executable may be links (into a build tree, a shared copy): they
+// are followed, as the loading that reads them does.
+bool HoldsGameFiles(const InstallSearch& search) {
+    if (search.gameFiles.empty()) return false;
+    for (const std::string& name : search.gameFiles) {
+        FileHandle handle;
+        if (!handle.Open(search.firstDirectory + name)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetInstallDirFromStored(std::string_view stored) {
@@ -24,7 +35,7 @@ void SetInstallDirFromStored(std::string_view stored) {
 }
 
 bool FindInstallDir(const std::string& directory, std::string_view name) {
-    if (directory.empty() || name.empty()) return false;
+    if (directory.empty() || name.empty() || platform::WritableByOthers(directory)) return false;
     if (platform::IsRegularFile(directory + std::string(name))) {
         installDir = directory;
         return true;
@@ -48,7 +59,8 @@ InstallSearch DefaultInstallSearch() {
 
 bool TakeExecutableDirectory(const InstallSearch& search) {
     if (search.firstDirectory.empty() ||
-        !platform::IsRegularFile(search.firstDirectory + std::string(kExecutableName)))
+        !(platform::IsRegularFile(search.firstDirectory + std::string(kExecutableName)) ||
+          HoldsGameFiles(search)))
         return false;
     installDir = search.firstDirectory;
     return true;

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "shell/process.h"
@@ -38,18 +40,27 @@ void SetInstallDirFromStored(std::string_view stored);
 
 // Searches `directory` (ending with '/') and, depth-first in listing order, every directory below
 // it for a regular file called `name`; the first one found sets installDir to the directory that
-// holds it. Symbolic links are never followed, and /proc, /sys and /dev are not entered.
+// holds it. Symbolic links are never followed, /proc, /sys and /dev are not entered, and neither is
+// a directory another user may write to (a shared /tmp, someone else's home): anyone could plant
+// the marker there.
 bool FindInstallDir(const std::string& directory, std::string_view name);
 
 // Where a search "from the root" looks: `firstDirectory` (the running executable's directory) is
 // tried before the walk of `root`, which then is the fallback. Tests point both at a small tree.
 struct InstallSearch {
+    InstallSearch() = default;
+    InstallSearch(std::string searchRoot, std::string first, std::vector<std::string> files = {})
+        : root(std::move(searchRoot)), firstDirectory(std::move(first)), gameFiles(std::move(files)) {}
+
     std::string root = "/";
     std::string firstDirectory;  // empty: no shortcut
+    // Files that, all present in firstDirectory, make it the install directory whatever the
+    // executable is called (the game names its archives); empty: only the marker does.
+    std::vector<std::string> gameFiles;
 };
 InstallSearch DefaultInstallSearch();
-// installDir = search.firstDirectory when the marker lies there; false (installDir as it was)
-// otherwise.
+// installDir = search.firstDirectory when the marker or all of search.gameFiles lie there; false
+// (installDir as it was) otherwise.
 bool TakeExecutableDirectory(const InstallSearch& search);
 bool FindInstallDirFromRoot(const InstallSearch& search);
 

@@ -2,6 +2,7 @@
 #include "shell/settings.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/settings_store.h"
@@ -18,6 +19,10 @@ using platform::SettingsKey;
 constexpr size_t kReadBufferBytes = kMaxPathValueBytes;
 static_assert(kMaxPathValueBytes <= platform::kMaxSettingsValueBytes);
 using ReadBuffer = std::array<uint8_t, kReadBufferBytes>;
+
+// The best score this program started with: one lower at exit can only come from the player's
+// reset in the menu.
+int32_t bestAtLoad = 0;
 
 bool ReadValue(std::string_view name, ReadBuffer& buffer) {
     buffer.fill(0);
@@ -40,12 +45,31 @@ bool WritePath(SettingsKey& key) {
                      value.size());
 }
 
+// The best score to store: the larger of ours and the one in the file now, which another copy of
+// the game may have raised since we read it, unless the player reset the score in this run.
+uint32_t BestToStore(int32_t ours) {
+    ReadBuffer buffer;
+    if (ours < bestAtLoad || !ReadValue("HighScore", buffer)) return uint32_t(ours);
+    const int32_t stored = int32_t(FirstWord(buffer));
+    return uint32_t(stored > ours ? stored : ours);
+}
+
 void WriteNumber(std::string_view name, uint32_t number) {
     SettingsKey key;
     if (!key.Open(kSettingsKey, KeyAccess::Write)) return;
     const uint8_t bytes[4] = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16),
                               uint8_t(number >> 24)};
     key.Write(name, platform::kSettingsNumber, bytes, sizeof bytes);
+}
+
+// A save that did not reach the disk is said on stderr; one that did says nothing.
+void ReportSave(const platform::SettingsCommit& commit) {
+    if (commit.outcome == platform::SettingsSaved::Failed)
+        std::fprintf(stderr, "BONKO: the settings were not saved (%s); the file keeps what it held before.\n",
+                     commit.detail.c_str());
+    else if (commit.outcome == platform::SettingsSaved::NotFlushed)
+        std::fprintf(stderr, "BONKO: the settings were saved, but may not survive a power loss (%s).\n",
+                     commit.detail.c_str());
 }
 
 }  // namespace
@@ -92,17 +116,26 @@ void LoadSettings(SettingsTarget& target, const InstallSearch& search) {
     }
     QueryTempDir();
     if (ReadValue("HighScore", buffer)) target.highScore = int32_t(FirstWord(buffer));
+    bestAtLoad = target.highScore;
     if (ReadValue("Flags", buffer)) ApplyFlags(target, FirstWord(buffer));
     if (!searched) VerifyInstallDir(search);
 }
 
+// The three values reach the file in one replacement, read and written under the store's lock.
 void SaveSettings(const SettingsTarget& target) {
+    platform::SettingsBatch batch;
     {
         SettingsKey key;
-        if (key.Open(kSettingsKey, KeyAccess::Write)) WritePath(key);
+        if (!key.Open(kSettingsKey, KeyAccess::Write)) {
+            // No key: nothing to write, unless what hides it is a file that cannot be read.
+            ReportSave(batch.Commit());
+            return;
+        }
+        WritePath(key);
     }
-    WriteNumber("HighScore", uint32_t(target.highScore));
+    WriteNumber("HighScore", BestToStore(target.highScore));
     WriteNumber("Flags", EncodeFlags(target));
+    ReportSave(batch.Commit());
 }
 
 }  // namespace bonko

@@ -35,8 +35,10 @@ struct SettingsTarget {
 // (the running executable's directory when the marker lies there, else "Path" when it holds the
 // game, else by one search) and tempDir, and makes the key on the first start.
 void LoadSettings(SettingsTarget& target, const InstallSearch& search = DefaultInstallSearch());
-// At exit: writes "Path", "HighScore" and "Flags"; writes nothing when the key does not exist.
-// Failed writes are not reported.
+// At exit: writes "Path", "HighScore" and "Flags", together in one replacement of the file;
+// writes nothing when the key does not exist. The stored best score never goes down (another copy
+// of the game may have raised it meanwhile), except to the player's reset made in this run. A
+// save that fails says so on stderr.
 void SaveSettings(const SettingsTarget& target);
 
 uint32_t EncodeFlags(const SettingsTarget& target);

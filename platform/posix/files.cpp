@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace bonko::platform {
 namespace {
@@ -37,6 +39,14 @@ bool IsRegularFile(const std::string& path) {
 bool IsRealDirectory(const std::string& path) {
     struct stat st;
     return LStat(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool WritableByOthers(const std::string& path) {
+    struct stat st;
+    if (!LStat(path, st)) return true;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return true;
+    if (st.st_mode & S_IWOTH) return true;
+    return (st.st_mode & S_IWGRP) && st.st_gid != ::getegid();
 }
 
 // --- DirectoryListing -------------------------------------------------------------------------
@@ -261,22 +271,96 @@ std::string ExecutableDirectory() {
 
 namespace {
 
+// The file in each private directory that its process keeps locked while it lives: an fcntl
+// record lock, which the kernel lets go when the process ends however it ends, and which a forked
+// child never holds (so an orphaned child does not keep a dead game's directory alive).
+constexpr const char* kOwnerFile = kPrivateDirectoryLockFile;
+constexpr char kPrefix[] = "bonko-";
+
 std::string& TempDirectoryStorage() {
     static std::string directory;
     return directory;
 }
 pid_t tempDirectoryOwner = 0;
+int ownerLock = -1;  // open for the life of the process: closing it would let the lock go
 
 int RemoveEntry(const char* path, const struct stat*, int, FTW*) {
     ::remove(path);
     return 0;
 }
 
+void RemoveTree(const std::string& directory) {
+    ::nftw(directory.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+}
+
 void RemoveTempDirectory() {
     const std::string& directory = TempDirectoryStorage();
     // Only the process that made the directory removes it; a forked child leaves it alone.
     if (directory.empty() || ::getpid() != tempDirectoryOwner) return;
-    ::nftw(directory.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    RemoveTree(directory);
+}
+
+bool TakeLock(int fd) {
+    flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// Makes a private directory in `base` (ending with '/') and takes its owner lock; false, with the
+// reason in `why`, when `base` cannot hold one (missing, not a directory, read-only, full).
+bool MakePrivateDirectory(const std::string& base, std::string& made, int& lock, std::string& why) {
+    std::string pattern = base + kPrefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        why = std::strerror(errno);
+        return false;
+    }
+    const std::string owner = pattern + '/' + kOwnerFile;
+    const int fd = ::open(owner.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The process id, for whoever looks; writing it also finds a disk that is full.
+    const std::string id = std::to_string(::getpid()) + '\n';
+    if (fd < 0 || ::write(fd, id.data(), id.size()) != ssize_t(id.size()) || !TakeLock(fd)) {
+        why = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        RemoveTree(pattern);
+        return false;
+    }
+    made = pattern + '/';
+    lock = fd;
+    return true;
+}
+
+// True for a name mkdtemp gives our directories.
+bool IsPrivateName(std::string_view name) {
+    const std::string_view prefix = kPrefix;
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes from `base` the private directories of our user whose process is gone: their owner file
+// is there and no one holds its lock. One without an owner file is left alone, since nothing tells
+// whether its process lives (one of an older build, or one killed in its first microseconds).
+void RemoveDeadPrivateDirectories(const std::string& base, const std::string& own) {
+    DIR* dir = ::opendir(base.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* d = ::readdir(dir)) {
+        if (!IsPrivateName(d->d_name) || base + d->d_name + '/' == own) continue;
+        struct stat st;
+        if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const std::string directory = base + d->d_name;
+        const int fd =
+            ::open((directory + '/' + kOwnerFile).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Held while the tree goes, so that a second start sweeping at once waits its turn.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TakeLock(fd)) RemoveTree(directory);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -284,14 +368,25 @@ void RemoveTempDirectory() {
 const std::string& PrivateTempDirectory() {
     std::string& directory = TempDirectoryStorage();
     if (!directory.empty()) return directory;
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = base && base[0] == '/' ? base : "/tmp";
-    if (pattern.back() != '/') pattern += '/';
-    pattern += "bonko-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return directory;
-    directory = pattern + '/';
+    const char* variable = std::getenv("TMPDIR");
+    std::string base = variable && variable[0] == '/' ? variable : "/tmp";
+    if (base.back() != '/') base += '/';
+    std::string why;
+    // Without a temporary directory every sound effect would be silent, and nothing would say why.
+    if (!MakePrivateDirectory(base, directory, ownerLock, why) && base != "/tmp/") {
+        std::fprintf(stderr, "BONKO: the temporary directory TMPDIR=%s cannot be used (%s); using /tmp.\n",
+                     variable, why.c_str());
+        base = "/tmp/";
+        MakePrivateDirectory(base, directory, ownerLock, why);
+    }
+    if (directory.empty()) {
+        std::fprintf(stderr, "BONKO: no private temporary directory could be made in /tmp (%s).\n",
+                     why.c_str());
+        return directory;
+    }
     tempDirectoryOwner = ::getpid();
     std::atexit(RemoveTempDirectory);
+    RemoveDeadPrivateDirectories(base, directory);
     return directory;
 }
 

@@ -1,9 +1,11 @@
 // The settings store over one text file in the per-user data directory, replaced atomically.
 #include "platform/settings_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,9 @@ namespace {
 
 constexpr std::string_view kSubdirectory = "Larkwell/Bonkathon/";
 constexpr std::string_view kFileName = "settings.ini";
+constexpr std::string_view kLockName = ".settings.ini.lock";
+// How long a rewrite waits for another program's lock before it goes ahead without it.
+constexpr int kLockWaitMs = 3000;
 constexpr std::string_view kNumberTag = "number";
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 constexpr std::string_view kHeading =
@@ -165,18 +170,31 @@ std::string ValueLine(const SettingsValue& value) {
     return line + '\n';
 }
 
+// A key made or a value written (`valueName` empty for a key made).
+struct Change {
+    std::string keyPath, valueName;
+};
+
 // The document cut to what the file may hold, for a file that grew past the bound (by hand or by
-// another program). The key and value being written come first, then the rest in their order
-// while they fit; what does not fit is lost, the price of an oversized file. The change itself
-// always fits: a value line is far shorter than the bound.
+// another program). The keys and values being written come first, then the rest in their order
+// while they fit; what does not fit is lost, the price of an oversized file. A change always
+// fits: a value line is far shorter than the bound.
 static_assert(2 * kMaxSettingsValueBytes + 2 * kMaxSettingsNameBytes + 128 < kMaxSettingsFileBytes);
-SettingsDocument WithinBound(const SettingsDocument& document, std::string_view keyPath,
-                             std::string_view valueName) {
-    // Ranks an item before the others: its place, or -1 for the changed key or value.
+SettingsDocument WithinBound(const SettingsDocument& document, const std::vector<Change>& changes) {
+    // Ranks an item before the others: its place, or -1 for a changed key or value.
     auto rank = [](bool changed, size_t place) { return changed ? -1 : std::ptrdiff_t(place); };
+    auto changedKey = [&](std::string_view path) {
+        return std::any_of(changes.begin(), changes.end(),
+                           [&](const Change& c) { return EqualsIgnoringCase(c.keyPath, path); });
+    };
+    auto changedValue = [&](std::string_view path, std::string_view name) {
+        return std::any_of(changes.begin(), changes.end(), [&](const Change& c) {
+            return EqualsIgnoringCase(c.keyPath, path) && EqualsIgnoringCase(c.valueName, name);
+        });
+    };
     std::vector<std::pair<std::ptrdiff_t, const SettingsKeyRecord*>> keys;
     for (size_t k = 0; k < document.keys.size(); ++k)
-        keys.emplace_back(rank(EqualsIgnoringCase(document.keys[k].path, keyPath), k), &document.keys[k]);
+        keys.emplace_back(rank(changedKey(document.keys[k].path), k), &document.keys[k]);
     std::stable_sort(keys.begin(), keys.end(), [](auto& a, auto& b) { return a.first < b.first; });
 
     SettingsDocument out;
@@ -186,7 +204,7 @@ SettingsDocument WithinBound(const SettingsDocument& document, std::string_view 
         if (size > kMaxSettingsFileBytes) break;
         std::vector<std::pair<std::ptrdiff_t, const SettingsValue*>> values;
         for (size_t v = 0; v < key->values.size(); ++v)
-            values.emplace_back(rank(keyRank < 0 && EqualsIgnoringCase(key->values[v].name, valueName), v),
+            values.emplace_back(rank(keyRank < 0 && changedValue(key->path, key->values[v].name), v),
                                 &key->values[v]);
         std::stable_sort(values.begin(), values.end(), [](auto& a, auto& b) { return a.first < b.first; });
         SettingsKeyRecord& kept = out.keys.emplace_back(SettingsKeyRecord{key->path, {}});
@@ -199,51 +217,217 @@ SettingsDocument WithinBound(const SettingsDocument& document, std::string_view 
     return out;
 }
 
-// False when a file is there but cannot be read: then nothing may replace it.
-bool LoadDocument(SettingsDocument& document) {
+// "DOING PATH: REASON" for the errno of a call that just failed.
+std::string Failure(std::string_view doing, const std::string& path, int error) {
+    return std::string(doing) + ' ' + path + ": " + std::strerror(error);
+}
+
+// False, with the reason in `error`, when a file is there but cannot be read: then nothing may
+// replace it. A link in the file's place is read through (what it leads to is the user's own
+// settings); the rewrite replaces the link itself.
+bool LoadDocument(SettingsDocument& document, std::string* error = nullptr) {
     document = {};
     const std::string path = SettingsFilePath();
-    File file;
-    if (!file.OpenForReading(path)) return !EntryExists(path);
+    if (path.empty()) return true;
+    // O_NONBLOCK: a FIFO in the file's place must not hold the game.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        if (!EntryExists(path)) return true;
+        if (error) *error = Failure("reading", path, why);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = "reading " + path + ": not a regular file";
+        return false;
+    }
     std::string text(kMaxSettingsFileBytes, '\0');
-    const int64_t n = file.Read(text.data(), text.size());
-    if (n < 0) return false;
-    text.resize(size_t(n));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int why = errno;
+            ::close(fd);
+            if (error) *error = Failure("reading", path, why);
+            return false;
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    text.resize(done);
     document = ParseSettingsFile(text);
     return true;
 }
 
-// Writes the document, the change to `keyPath` and `valueName` (empty: none) just made in it. A
-// file is never written larger than a reader takes whole.
-bool SaveDocument(const SettingsDocument& document, std::string_view keyPath, std::string_view valueName) {
+void SleepMs(int ms) {
+    timespec t{0, long(ms) * 1000000};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+// The store's lock: an fcntl record lock, which the kernel lets go when its process ends however
+// it ends, and which a forked child never holds. Not held when the directory does not exist yet
+// (nothing to guard), when the lock file cannot be made, or when another program keeps the lock
+// past kLockWaitMs.
+class StoreLock {
+  public:
+    explicit StoreLock(const std::string& directory) {
+        if (directory.empty()) return;
+        const std::string path = directory + std::string(kLockName);
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+        flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        for (int waited = 0;; waited += 10) {
+            if (::fcntl(fd_, F_SETLK, &lock) == 0) {
+                held_ = true;
+                return;
+            }
+            if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || waited >= kLockWaitMs) return;
+            SleepMs(10);
+        }
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+    }
+    bool held() const { return held_; }
+
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// True for the name mkostemp gives our temporary file: the file's name, '.', six letters or
+// digits.
+bool IsTemporaryName(std::string_view name) {
+    const std::string prefix = std::string(kFileName) + '.';
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes the temporary files a writer killed mid-save left in `directory`. Only with the store's
+// lock held: every writer holds it while its own temporary file exists, so none of these is in
+// use. Only regular files of our own user go; nothing is followed.
+void RemoveStaleTemporaryFiles(const std::string& directory) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* d = ::readdir(dir)) {
+        if (!IsTemporaryName(d->d_name)) continue;
+        struct stat st;
+        if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlinkat(dfd, d->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Writes the document, with the changes just made in it. A file is never written larger than a
+// reader takes whole. `locked`: the store's lock is held.
+SettingsCommit SaveDocument(const SettingsDocument& document, const std::vector<Change>& changes,
+                            bool locked) {
+    const auto failed = [](std::string detail) {
+        return SettingsCommit{SettingsSaved::Failed, std::move(detail)};
+    };
     const std::string path = SettingsFilePath();
-    if (path.empty()) return false;
+    if (path.empty()) return failed("no home directory to keep the settings in");
     std::string text = FormatSettingsFile(document);
-    if (text.size() > kMaxSettingsFileBytes)
-        text = FormatSettingsFile(WithinBound(document, keyPath, valueName));
-    if (text.size() > kMaxSettingsFileBytes) return false;
+    if (text.size() > kMaxSettingsFileBytes) text = FormatSettingsFile(WithinBound(document, changes));
+    if (text.size() > kMaxSettingsFileBytes) return failed("the settings do not fit the file's bound");
     const std::string directory = path.substr(0, path.rfind('/') + 1);
-    if (!MakeDirectoryChain(directory)) return false;
+    if (!MakeDirectoryChain(directory)) return failed(Failure("making", directory, errno));
+    if (locked) RemoveStaleTemporaryFiles(directory);
 
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(Failure("creating", path + ".XXXXXX", errno));
+    std::string detail;
     size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
+    while (detail.empty() && done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
+        if (n < 0)
+            detail = Failure("writing", temp, errno);
+        else if (n == 0)
+            detail = "writing " + temp + ": nothing was written";
+        else
+            done += size_t(n);
     }
-    ok = ok && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || !RenameFile(temp, path)) {
+    if (detail.empty() && ::fchmod(fd, 0600) != 0) detail = Failure("protecting", temp, errno);
+    if (detail.empty() && ::fsync(fd) != 0) detail = Failure("flushing", temp, errno);
+    if (::close(fd) != 0 && detail.empty()) detail = Failure("writing", temp, errno);
+    if (detail.empty() && !RenameFile(temp, path)) detail = Failure("replacing", path, errno);
+    if (!detail.empty()) {
         ::unlink(temp.c_str());
-        return false;
+        return failed(std::move(detail));
     }
-    SyncDirectory(directory);  // the new file is in place; a failed flush only weakens durability
-    return true;
+    // The new file is in place; a failed flush only weakens its durability.
+    if (!SyncDirectory(directory)) return {SettingsSaved::NotFlushed, Failure("flushing", directory, errno)};
+    return {SettingsSaved::Saved, {}};
+}
+
+}  // namespace
+
+// --- SettingsBatch ------------------------------------------------------------------------------
+
+struct SettingsBatch::State {
+    explicit State(const std::string& directory)
+        : lock(IsDirectoryFollowingLinks(directory) ? directory : "") {}
+    StoreLock lock;
+    SettingsDocument document;
+    bool readable = true;  // false: the file is there but cannot be read, and nothing may replace it
+    std::string readError;
+    std::vector<Change> changes;
+};
+
+namespace {
+SettingsBatch::State* activeBatch = nullptr;
+}  // namespace
+
+SettingsBatch::SettingsBatch() : state_(nullptr) {
+    if (activeBatch) return;  // joins the open one
+    const std::string path = SettingsFilePath();
+    state_ = new State(path.substr(0, path.rfind('/') + 1));
+    state_->readable = LoadDocument(state_->document, &state_->readError);
+    activeBatch = state_;
+}
+
+SettingsBatch::~SettingsBatch() {
+    if (!state_) return;
+    activeBatch = nullptr;
+    delete state_;
+}
+
+SettingsCommit SettingsBatch::Commit() {
+    if (!state_) return {};
+    if (!state_->readable) return {SettingsSaved::Failed, state_->readError};
+    if (state_->changes.empty()) return {};
+    const SettingsCommit commit = SaveDocument(state_->document, state_->changes, state_->lock.held());
+    state_->changes.clear();
+    return commit;
+}
+
+namespace {
+
+// The document a key reads: the open batch's, or the file as it is now.
+SettingsDocument& CurrentDocument(SettingsDocument& scratch) {
+    if (activeBatch) return activeBatch->document;
+    LoadDocument(scratch);
+    return scratch;
+}
+
+bool Saved(const SettingsCommit& commit) {
+    return commit.outcome == SettingsSaved::Saved || commit.outcome == SettingsSaved::NotFlushed;
 }
 
 }  // namespace
@@ -312,9 +496,8 @@ std::string SettingsFilePath() {
 
 bool SettingsKey::Open(std::string_view path, KeyAccess access) {
     Close();
-    SettingsDocument document;
-    LoadDocument(document);
-    if (!FindKey(document, path)) return false;
+    SettingsDocument scratch;
+    if (!FindKey(CurrentDocument(scratch), path)) return false;
     path_ = std::string(path);
     open_ = true;
     writable_ = access == KeyAccess::Write;
@@ -324,11 +507,13 @@ bool SettingsKey::Open(std::string_view path, KeyAccess access) {
 bool SettingsKey::Create(std::string_view path) {
     Close();
     if (!ValidSettingsName(path, true)) return false;
-    SettingsDocument document;
-    if (!LoadDocument(document)) return false;
-    if (!FindKey(document, path)) {
-        document.keys.push_back(SettingsKeyRecord{std::string(path), {}});
-        if (!SaveDocument(document, path, {})) return false;
+    SettingsBatch own;  // joins the caller's batch when one is open
+    SettingsBatch::State& batch = *activeBatch;
+    if (!batch.readable) return false;
+    if (!FindKey(batch.document, path)) {
+        batch.document.keys.push_back(SettingsKeyRecord{std::string(path), {}});
+        batch.changes.push_back({std::string(path), {}});
+        if (own.state_ && !Saved(own.Commit())) return false;
     }
     path_ = std::string(path);
     open_ = true;
@@ -338,9 +523,8 @@ bool SettingsKey::Create(std::string_view path) {
 
 bool SettingsKey::Read(std::string_view name, uint8_t* buffer, size_t* size, uint32_t* type) const {
     if (!open_ || !size) return false;
-    SettingsDocument document;
-    LoadDocument(document);
-    SettingsKeyRecord* key = FindKey(document, path_);
+    SettingsDocument scratch;
+    SettingsKeyRecord* key = FindKey(CurrentDocument(scratch), path_);
     if (!key) return false;
     const SettingsValue* value = FindValue(*key, name);
     if (!value || value->data.size() > *size || (!buffer && !value->data.empty())) return false;
@@ -354,16 +538,18 @@ bool SettingsKey::Write(std::string_view name, uint32_t type, const uint8_t* dat
     if (!open_ || !writable_ || !ValidSettingsName(name, false) || size > kMaxSettingsValueBytes)
         return false;
     if (size > 0 && !data) return false;
-    SettingsDocument document;
-    if (!LoadDocument(document)) return false;
-    SettingsKeyRecord* key = FindKey(document, path_);
+    SettingsBatch own;  // joins the caller's batch when one is open
+    SettingsBatch::State& batch = *activeBatch;
+    if (!batch.readable) return false;
+    SettingsKeyRecord* key = FindKey(batch.document, path_);
     if (!key) return false;
     SettingsValue value{std::string(name), type, std::vector<uint8_t>(data, data + size)};
     if (SettingsValue* existing = FindValue(*key, name))
         *existing = std::move(value);
     else
         key->values.push_back(std::move(value));
-    return SaveDocument(document, path_, name);
+    batch.changes.push_back({path_, std::string(name)});
+    return !own.state_ || Saved(own.Commit());
 }
 
 void SettingsKey::Close() {

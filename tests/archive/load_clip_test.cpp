@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "archive/resource_archive.h"
@@ -42,8 +43,11 @@ class SoundsArchiveTest : public test::HeadlessAudioTest {
         ASSERT_TRUE(sounds.Open(*scratch / "Sounds.dat"));
         headless::SetMessageBoxEcho(false);
     }
+    // What loading left there: everything but the directory's own lock file.
     size_t FilesInTempDir() const {
-        return size_t(std::distance(fs::directory_iterator(tempDir), fs::directory_iterator()));
+        return size_t(std::count_if(
+            fs::directory_iterator(tempDir), fs::directory_iterator(),
+            [](const auto& e) { return e.path().filename() != platform::kPrivateDirectoryLockFile; }));
     }
     // Where the game's temporary directory would put `name`.
     std::string TempPath(std::string_view name) const { return tempDir + std::string(name); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -117,14 +118,24 @@ TEST_F(OggTest, AFileThatIsNotOggIsClosedAndNamedAndOnlyTheGamesCallersShowTheMe
 }
 
 TEST_F(OggTest, AMissingFileOrAPathTooLongFailsWithoutAMessage) {
-    // A real Ogg file whose path does not fit the 512-byte path buffer.
+    // Any path the system takes is decoded: an install directory of 600 bytes keeps its music.
     fs::path deep = Dir();
     for (char c : {'a', 'b', 'c'})
         deep /= std::string(200, c);
     fs::create_directories(deep);
     fs::copy_file(mono, deep / "mono.ogg");
-    ASSERT_GE((deep / "mono.ogg").string().size(), kMaxDecodePath);
-    for (const fs::path& path : {Dir() / "missing.ogg", deep / "mono.ogg"}) {
+    ASSERT_GE((deep / "mono.ogg").string().size(), 612u);
+    {
+        SoundClip clip;
+        EXPECT_TRUE(DecodeOgg(clip, (deep / "mono.ogg").string()));
+        WavePlayer music;
+        EXPECT_TRUE(LoadMusic(music, (deep / "mono.ogg").string()));
+    }
+    // One the system refuses fails as a missing file does.
+    fs::path tooLong = Dir();
+    while (tooLong.string().size() <= PATH_MAX)
+        tooLong /= std::string(250, 'x');
+    for (const fs::path& path : {Dir() / "missing.ogg", tooLong / "mono.ogg"}) {
         SoundClip clip;
         OggError why = OggError::None;
         EXPECT_FALSE(DecodeOgg(clip, path.string(), &why));

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,13 +162,16 @@ TEST(Files, ExecutableDirectoryHoldsThisProgram) {
 }
 
 // Runs PrivateTempDirectory in a child with TMPDIR = `tmpdir`; the child leaves a file in it and
-// exits normally. Returns the directory the child reported.
-std::string TempDirectoryOfChild(const char* tmpdir) {
-    int pipes[2];
+// exits normally. Returns the directory the child reported, and in `err` what it wrote to stderr.
+std::string TempDirectoryOfChild(const char* tmpdir, std::string* err = nullptr) {
+    int pipes[2], errors[2];
     if (::pipe(pipes) != 0) return {};
+    if (::pipe(errors) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipes[0]);
+        ::close(errors[0]);
+        ::dup2(errors[1], 2);
         ::setenv("TMPDIR", tmpdir, 1);
         const std::string& directory = PrivateTempDirectory();
         File file;
@@ -179,12 +183,18 @@ std::string TempDirectoryOfChild(const char* tmpdir) {
         std::exit(0);
     }
     ::close(pipes[1]);
+    ::close(errors[1]);
     std::string reported;
     char buffer[512];
     ssize_t n;
     while ((n = ::read(pipes[0], buffer, sizeof buffer)) > 0)
         reported.append(buffer, size_t(n));
     ::close(pipes[0]);
+    std::string written;
+    while ((n = ::read(errors[0], buffer, sizeof buffer)) > 0)
+        written.append(buffer, size_t(n));
+    ::close(errors[0]);
+    if (err) *err = written;
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? reported : "";
@@ -203,11 +213,121 @@ TEST(Files, PrivateTempDirectoryIsMadeForTheProcessAndRemovedAtExit) {
     EXPECT_EQ(fallback.rfind("/tmp/", 0), 0u) << fallback;
     EXPECT_FALSE(EntryExists(fallback));
 
+    // A TMPDIR that cannot hold the directory gives way to /tmp, and says so.
+    ASSERT_TRUE(WriteFile(base / "file", ""));
+    std::vector<std::string> unusable = {base / "missing", base / "file"};
+    if (::geteuid() != 0) {  // the superuser writes anywhere
+        ASSERT_TRUE(MakeDirectory(base / "readonly"));
+        ASSERT_EQ(::chmod((base / "readonly").c_str(), 0555), 0);
+        unusable.push_back(base / "readonly");
+    }
+    for (const std::string& tmpdir : unusable) {
+        std::string err;
+        const std::string taken = TempDirectoryOfChild(tmpdir.c_str(), &err);
+        EXPECT_EQ(taken.rfind("/tmp/bonko-", 0), 0u) << tmpdir << ": " << taken;
+        EXPECT_NE(err.find("BONKO: the temporary directory TMPDIR=" + tmpdir + " cannot be used ("),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find("); using /tmp.\n"), std::string::npos) << err;
+    }
+    std::string quiet;
+    TempDirectoryOfChild(base.path().c_str(), &quiet);
+    EXPECT_EQ(quiet, "");
+
     const std::string& mine = PrivateTempDirectory();
     ASSERT_FALSE(mine.empty());
     EXPECT_EQ(&mine, &PrivateTempDirectory());
     EXPECT_EQ(ModeOf(mine) & 07777, 0700u);
     EXPECT_TRUE(IsRealDirectory(mine));
+}
+
+// A full TMPDIR: the directory cannot be made in it, or it can but nothing can be written there.
+// The failures are injected through strace into the probe's first mkdir or first write.
+TEST(Files, AFullTmpdirGivesWayToTmpAndSaysSo) {
+    if (test::Run("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    ScratchDir base, out;
+    for (const char* call : {"mkdir", "write"}) {
+        // LeakSanitizer cannot run under a tracer.
+        const std::string command = "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 TMPDIR=" + base.path() +
+                                    " strace -qq -o /dev/null -e inject=" + call + ":error=ENOSPC:when=1 " +
+                                    BONKO_TEMP_DIR_PROBE + " exit >" + (out / "out") + " 2>" + (out / "err");
+        ASSERT_EQ(test::Run(command), 0) << call;
+        const std::string printed = ReadFile(out / "out");
+        EXPECT_EQ(printed.rfind("0 /tmp/bonko-", 0), 0u) << call << ": " << printed;
+        EXPECT_EQ(ReadFile(out / "err"), "BONKO: the temporary directory TMPDIR=" + base.path() +
+                                             " cannot be used (No space left on device); using /tmp.\n")
+            << call;
+    }
+    DirectoryListing listing;
+    ASSERT_TRUE(listing.Open(base.path()));
+    DirectoryEntry entry;
+    EXPECT_FALSE(listing.Next(entry)) << "a directory left in the full TMPDIR: " << entry.name;
+}
+
+// A fresh process that makes its private directory in TMPDIR=`tmpdir` and then waits to be
+// killed; with `forks`, it first forks a child that outlives it (as a message box's helper would).
+struct Holder {
+    pid_t pid = -1;
+    pid_t child = -1;
+    std::string directory;
+};
+Holder StartHolder(const std::string& tmpdir, bool forks) {
+    Holder holder;
+    int pipes[2];
+    if (::pipe(pipes) != 0) return holder;
+    holder.pid = ::fork();
+    if (holder.pid == 0) {
+        ::dup2(pipes[1], 1);
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        ::execl(BONKO_TEMP_DIR_PROBE, BONKO_TEMP_DIR_PROBE, forks ? "fork-hold" : "hold", nullptr);
+        std::_Exit(127);
+    }
+    ::close(pipes[1]);
+    std::string report;
+    char c;
+    while (::read(pipes[0], &c, 1) == 1 && c != '\n')
+        report += c;
+    ::close(pipes[0]);
+    if (report.find(' ') == std::string::npos) return holder;
+    holder.child = pid_t(std::stol(report));
+    holder.directory = report.substr(report.find(' ') + 1);
+    return holder;
+}
+
+void Kill(pid_t pid, bool ours = true) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    if (ours) ::waitpid(pid, nullptr, 0);
+}
+
+// Killed games leave their private directories; the next start removes those whose process is
+// gone, also when a child the dead game forked still runs, and leaves the living ones and any it
+// cannot judge.
+TEST(Files, AStartRemovesThePrivateDirectoriesOfKilledProcesses) {
+    ScratchDir base;
+    const Holder dead = StartHolder(base.path(), false);
+    const Holder orphaned = StartHolder(base.path(), true);
+    const Holder alive = StartHolder(base.path(), false);
+    for (const Holder* h : {&dead, &orphaned, &alive})
+        ASSERT_TRUE(IsRealDirectory(h->directory)) << h->directory;
+    Kill(dead.pid);
+    Kill(orphaned.pid);
+    ASSERT_TRUE(IsRealDirectory(dead.directory));
+    ASSERT_TRUE(MakeDirectory(base / "bonko-n0lock"));  // no owner file: whose it is, nothing tells
+    ASSERT_TRUE(WriteFile(base / "bonko-n0lock/clip.ogg", "x"));
+    ASSERT_TRUE(WriteFile(base / "bonko-afile", "x"));
+
+    Holder next = StartHolder(base.path(), false);  // the next start
+    EXPECT_TRUE(IsRealDirectory(next.directory));
+    Kill(next.pid);
+    EXPECT_FALSE(EntryExists(dead.directory));
+    EXPECT_FALSE(EntryExists(orphaned.directory));
+    EXPECT_TRUE(IsRegularFile(alive.directory + kPrivateDirectoryLockFile));
+    EXPECT_TRUE(IsRegularFile(base / "bonko-n0lock/clip.ogg"));
+    EXPECT_TRUE(IsRegularFile(base / "bonko-afile"));
+    Kill(orphaned.child, false);
+    Kill(alive.pid);
 }
 
 }  // namespace

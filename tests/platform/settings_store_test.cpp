@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -182,6 +184,138 @@ TEST_F(SettingsStore, DataFolderReachedThroughLinksIsUsed) {
     }
     EXPECT_EQ(ReadFile(home_ / "file"), "");
     EXPECT_FALSE(EntryExists(home_ / "nowhere"));
+}
+
+// A batch reads the file once, shows its own changes, and writes them all in one replacement at
+// Commit; dropped, it writes nothing.
+TEST_F(SettingsStore, BatchWritesItsChangesTogetherAtCommit) {
+    const uint8_t one[4] = {1, 0, 0, 0}, two[4] = {2, 0, 0, 0};
+    {
+        SettingsKey key;
+        ASSERT_TRUE(key.Create(kKey));
+        ASSERT_TRUE(key.Write("A", kSettingsNumber, one, 4));
+    }
+    const std::string before = ReadFile(file_);
+    struct stat was {};
+    ASSERT_EQ(::stat(file_.c_str(), &was), 0);
+    for (bool commit : {false, true}) {
+        SettingsBatch batch;
+        SettingsKey key;
+        ASSERT_TRUE(key.Open(kKey, KeyAccess::Write));
+        ASSERT_TRUE(key.Write("A", kSettingsNumber, two, 4));
+        ASSERT_TRUE(key.Write("B", kSettingsNumber, two, 4));
+        EXPECT_EQ(ReadBytes("A"), std::vector<uint8_t>(two, two + 4)) << "the batch reads its own change";
+        EXPECT_EQ(ReadFile(file_), before) << "nothing reaches the file before the commit";
+        if (commit) {
+            const SettingsCommit done = batch.Commit();
+            EXPECT_EQ(done.outcome, SettingsSaved::Saved) << done.detail;
+            EXPECT_EQ(batch.Commit().outcome, SettingsSaved::Nothing);
+        }
+    }
+    EXPECT_EQ(ReadBytes("A"), std::vector<uint8_t>(two, two + 4));
+    EXPECT_EQ(ReadBytes("B"), std::vector<uint8_t>(two, two + 4));
+    struct stat now {};
+    ASSERT_EQ(::stat(file_.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, was.st_ino) << "replaced, not written in place";
+}
+
+// Two programs saving at once: the second waits for the first's lock, then reads what the first
+// wrote, so neither change is lost. The child holds its batch open across the parent's write.
+TEST_F(SettingsStore, TwoProgramsSavingAtOnceKeepBothChanges) {
+    {
+        SettingsKey key;
+        ASSERT_TRUE(key.Create(kKey));
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const uint8_t v[4] = {9, 0, 0, 0};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SettingsBatch batch;
+        SettingsKey key;
+        const bool ok = key.Open(kKey, KeyAccess::Write);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(300 * 1000);
+        const bool wrote = ok && key.Write("FromChild", kSettingsNumber, v, 4);
+        ::_exit(wrote && batch.Commit().outcome == SettingsSaved::Saved ? 0 : 1);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    {
+        SettingsKey key;
+        ASSERT_TRUE(key.Open(kKey, KeyAccess::Write));
+        EXPECT_TRUE(key.Write("FromParent", kSettingsNumber, v, 4));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(ReadBytes("FromChild"), std::vector<uint8_t>(v, v + 4));
+    EXPECT_EQ(ReadBytes("FromParent"), std::vector<uint8_t>(v, v + 4));
+}
+
+// A writer killed between making its temporary file and renaming it leaves the file behind; the
+// next save removes such files, and nothing else.
+TEST_F(SettingsStore, TheNextSaveRemovesTemporaryFilesAKilledWriterLeft) {
+    {
+        SettingsKey key;
+        ASSERT_TRUE(key.Create(kKey));
+    }
+    const std::string dir = home_ / "Larkwell/Bonkathon/";
+    ASSERT_TRUE(WriteFile(dir + "settings.ini.Ab12Cd", "[stale\n"));
+    ASSERT_TRUE(WriteFile(dir + "settings.ini.zzzzzz", ""));
+    const std::vector<std::string> kept = {"settings.ini.Ab12C", "settings.ini.bak", "settings.ini.Ab12Cd7",
+                                           "other.ini.Ab12Cd"};
+    for (const std::string& name : kept)
+        ASSERT_TRUE(WriteFile(dir + name, "mine"));
+    ASSERT_TRUE(WriteFile(home_ / "target", "not ours to remove"));
+    ASSERT_EQ(::symlink((home_ / "target").c_str(), (dir + "settings.ini.L1nk00").c_str()), 0);
+
+    SettingsKey key;
+    ASSERT_TRUE(key.Open(kKey, KeyAccess::Write));
+    const uint8_t v[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(key.Write("Flags", kSettingsNumber, v, 4));
+    EXPECT_FALSE(EntryExists(dir + "settings.ini.Ab12Cd"));
+    EXPECT_FALSE(EntryExists(dir + "settings.ini.zzzzzz"));
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadFile(dir + name), "mine") << name;
+    EXPECT_TRUE(EntryExists(dir + "settings.ini.L1nk00"));
+    EXPECT_EQ(ReadFile(home_ / "target"), "not ours to remove");
+}
+
+// The settings path is a link to a file outside the data folder: the values it holds are read,
+// the save replaces the link with a file of its own, and the link's target is never written.
+TEST_F(SettingsStore, ALinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
+    ASSERT_TRUE(MakeDirectory(home_ / "Larkwell"));
+    ASSERT_TRUE(MakeDirectory(home_ / "Larkwell/Bonkathon"));
+    ScratchDir elsewhere;
+    const std::string text = "[SOFTWARE\\Larkwell\\Bonkathon]\nHighScore = number:1234\n";
+    ASSERT_TRUE(WriteFile(elsewhere / "victim", text));
+    ASSERT_EQ(::symlink((elsewhere / "victim").c_str(), file_.c_str()), 0);
+    SettingsKey key;
+    ASSERT_TRUE(key.Open(kKey, KeyAccess::Write));
+    const uint8_t v[4] = {3, 0, 0, 0};
+    ASSERT_TRUE(key.Write("Flags", kSettingsNumber, v, 4));
+    EXPECT_EQ(ReadFile(elsewhere / "victim"), text);
+    EXPECT_TRUE(IsRegularFile(file_));
+    EXPECT_EQ(ReadBytes("HighScore"), std::vector<uint8_t>({0xd2, 0x04, 0, 0}));
+    EXPECT_EQ(ReadBytes("Flags"), std::vector<uint8_t>(v, v + 4));
+}
+
+// A save that cannot happen says why, and the file is left as it was.
+TEST_F(SettingsStore, AFailedCommitSaysWhatFailed) {
+    ASSERT_TRUE(MakeDirectory(home_ / "Larkwell"));
+    ASSERT_TRUE(MakeDirectory(home_ / "Larkwell/Bonkathon"));
+    ASSERT_TRUE(MakeDirectory(file_));
+    SettingsBatch batch;
+    SettingsKey key;
+    EXPECT_FALSE(key.Create(kKey));
+    const SettingsCommit done = batch.Commit();
+    EXPECT_EQ(done.outcome, SettingsSaved::Failed);
+    EXPECT_EQ(done.detail, "reading " + file_ + ": not a regular file");
+    EXPECT_TRUE(IsRealDirectory(file_));
 }
 
 TEST_F(SettingsStore, RelativeDataHomeFallsBackToHome) {

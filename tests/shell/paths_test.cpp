@@ -3,6 +3,7 @@
 #include "shell/paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -106,6 +107,69 @@ TEST_F(Paths, SearchFromTheRootTriesTheExecutablesDirectoryFirst) {
     ScratchDir empty;
     EXPECT_TRUE(FindInstallDirFromRoot({tree_.path(), empty.path()}));
     EXPECT_EQ(installDir, tree_ / "x/");
+}
+
+// A renamed executable beside the game's files: its directory is the install directory, and no
+// marker planted elsewhere is looked for. Without every one of the files the walk decides.
+TEST_F(Paths, ExecutablesDirectoryWithTheGamesFilesWinsWhateverItIsCalled) {
+    ScratchDir own, shared;
+    Plant(tree_.path(), {"x"}, "x/");
+    ASSERT_TRUE(WriteFile(own / "bonko-renamed", ""));
+    ASSERT_TRUE(WriteFile(own / "Art.dat", ""));
+    ASSERT_TRUE(WriteFile(shared / "Sounds.dat", ""));
+    ASSERT_EQ(::symlink((shared / "Sounds.dat").c_str(), (own / "Sounds.dat").c_str()), 0);  // links count
+    const std::vector<std::string> files = {"Art.dat", "Sounds.dat"};
+    EXPECT_TRUE(FindInstallDirFromRoot({tree_.path(), own.path(), files}));
+    EXPECT_EQ(installDir, own.path());
+
+    EXPECT_TRUE(
+        FindInstallDirFromRoot({tree_.path(), own.path(), {"Art.dat", "Sounds.dat", "Music/Jazz.ogg"}}));
+    EXPECT_EQ(installDir, tree_ / "x/");
+    installDir.clear();
+    EXPECT_TRUE(FindInstallDirFromRoot({tree_.path(), own.path()}));  // no files named: the marker only
+    EXPECT_EQ(installDir, tree_ / "x/");
+}
+
+// Anyone may plant a file called bonko where others can write: the walk never enters such a
+// directory, nor anything below it.
+TEST_F(Paths, SearchNeverEntersADirectoryAnotherUserMayWrite) {
+    struct Case {
+        const char* dir;
+        mode_t mode;
+        uid_t owner;  // -1: ours
+        gid_t group;  // -1: ours
+    };
+    const bool root = ::geteuid() == 0;
+    std::vector<Case> cases = {{"open", 0777, uid_t(-1), gid_t(-1)},
+                               {"sticky", 01777, uid_t(-1), gid_t(-1)},
+                               {"open/below", 0755, uid_t(-1), gid_t(-1)}};
+    if (root) {
+        cases.push_back({"theirs", 0755, 4242, gid_t(-1)});
+        cases.push_back({"group", 0775, uid_t(-1), 4242});
+    }
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::MakeDirectory(tree_ / c.dir)) << c.dir;
+        ASSERT_TRUE(WriteFile(tree_ / c.dir + "/bonko", "")) << c.dir;
+    }
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod((tree_ / c.dir).c_str(), c.mode), 0) << c.dir;
+        ASSERT_EQ(::lchown((tree_ / c.dir).c_str(), c.owner, c.group), 0) << c.dir;
+    }
+    installDir = "/before/";
+    EXPECT_FALSE(FindInstallDir(tree_.path(), kExecutableName));
+    EXPECT_EQ(installDir, "/before/");
+
+    // Group-writable by our own group, and root's own directories, are ours to trust.
+    Plant(tree_.path(), {"ours"}, "ours/");
+    ASSERT_EQ(::chmod((tree_ / "ours").c_str(), 0775), 0);
+    EXPECT_TRUE(FindInstallDir(tree_.path(), kExecutableName));
+    EXPECT_EQ(installDir, tree_ / "ours/");
+
+    // A root that others may write to is not searched at all.
+    ASSERT_EQ(::chmod(tree_.path().c_str(), 0777), 0);
+    installDir.clear();
+    EXPECT_FALSE(FindInstallDir(tree_.path(), kExecutableName));
+    ASSERT_EQ(::chmod(tree_.path().c_str(), 0700), 0);
 }
 
 TEST_F(Paths, VerifyKeepsAGoodDirectoryAndReplacesAStaleOne) {

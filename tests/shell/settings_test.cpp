@@ -169,6 +169,51 @@ TEST_F(Settings, HighScoreReadsBackAndAResetIsWritten) {
     EXPECT_EQ(game.highScore, 7);
 }
 
+// Two copies of the game share the data folder: the one that exits last must not take the best
+// score back to its own lower one. Only the player's reset in a run lowers it.
+TEST_F(Settings, ASaveNeverLowersTheBestAnotherCopyStored) {
+    StorePath(tree_ / "opt/game/");
+    StoreNumber("HighScore", 0);
+    FakeGame first, second;
+    Load(first);
+    Load(second);
+    first.highScore = 19100;
+    Save(first);
+    second.highScore = 100;
+    Save(second);
+    EXPECT_EQ(StoredNumber("HighScore"), 19100u);
+
+    FakeGame later;
+    Load(later);
+    EXPECT_EQ(later.highScore, 19100);
+    later.highScore = 0;  // the reset in the menu
+    Save(later);
+    EXPECT_EQ(StoredNumber("HighScore"), 0u);
+    later.highScore = 500;  // then a round after the reset
+    Save(later);
+    EXPECT_EQ(StoredNumber("HighScore"), 500u);
+}
+
+// A save that cannot be made says so on stderr; one that is made says nothing.
+TEST_F(Settings, AFailedSaveSaysSoAndAGoodOneSaysNothing) {
+    StorePath(tree_ / "opt/game/");
+    FakeGame game;
+    Load(game);
+    ::testing::internal::CaptureStderr();
+    Save(game);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    const std::string file = platform::SettingsFilePath();
+    ASSERT_TRUE(platform::DeleteFile(file));
+    ASSERT_TRUE(platform::MakeDirectory(file));
+    ::testing::internal::CaptureStderr();
+    Save(game);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "BONKO: the settings were not saved (reading " + file +
+                  ": not a regular file); the file keeps what it held before.\n");
+    EXPECT_TRUE(platform::IsRealDirectory(file));
+}
+
 TEST_F(Settings, StoredPathComesBackWithExactlyOneSeparator) {
     const std::string dir = tree_ / "opt/game";
     for (const std::string& stored : {dir, dir + "//", dir + "/"}) {
@@ -351,8 +396,10 @@ class DirectoryOpens {
 };
 
 TEST_F(Settings, TheFileSystemIsWalkedAtMostOnce) {
-    ScratchDir nothing, own;
+    ScratchDir nothing, own, renamed;
     ASSERT_TRUE(WriteFile(own / "bonko", ""));
+    for (const char* name : {"bonko-renamed", "Art.dat", "Sounds.dat"})
+        ASSERT_TRUE(WriteFile(renamed / name, ""));
     DirectoryOpens opens(nothing.path());
     if (!opens.watching()) GTEST_SKIP() << "no inotify here";
     struct Case {
@@ -366,11 +413,12 @@ TEST_F(Settings, TheFileSystemIsWalkedAtMostOnce) {
         {"stored directory stale, found nowhere", false, "", 1},
         {"first start, beside the running executable", true, own.path(), 0},
         {"stored directory stale, beside the running executable", false, own.path(), 0},
+        {"first start, a renamed executable beside the game's files", true, renamed.path(), 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(platform::DeleteFile(platform::SettingsFilePath()) || c.firstStart);
         if (!c.firstStart) StorePath(tree_ / "opt/moved/");
-        search_ = {nothing.path(), c.firstDirectory};
+        search_ = {nothing.path(), c.firstDirectory, {"Art.dat", "Sounds.dat"}};
         opens.Take();
         FakeGame game;
         Load(game);
