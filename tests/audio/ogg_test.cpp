@@ -276,5 +276,41 @@ TEST_F(OggTest, LoadMusicDecodesAndCutsTheBlocks) {
     EXPECT_FALSE(missing.playing);
 }
 
+// The game's callers keep the box's words and say on stderr which file they were about, for every
+// failure; the music is held to its own bound, far below the decoder's.
+TEST_F(OggTest, TheGamesCallersNameTheFileOnStderrAndHoldTheMusicToItsBound) {
+    const fs::path text = Dir() / "damaged music.ogg";
+    WriteFile(text, std::string(2000, 'x'));
+    auto bytes = ReadFile(longer);
+    ASSERT_TRUE(test::SetLastGranule(bytes, int64_t(kMaxMusicBytes / 2 + 1)));  // mono: 2 bytes each
+    const fs::path tooLong = Dir() / "too long.ogg";
+    WriteFile(tooLong, bytes);
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {{text, "Input does not appear to be an Ogg bitstream."},
+                 {Dir() / "missing.ogg", "cannot be opened as a file"},
+                 {tooLong, "longer than any clip may be"}};
+    for (const auto& c : cases) {
+        WavePlayer music;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadMusic(music, c.path.string()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "bonko: " + c.path.string() + ": " + c.reason + "\n");
+        EXPECT_FALSE(music.loaded);
+    }
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u) << "only the file that is not Ogg shows the box";
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "Input does not appear to be an Ogg bitstream.");
+
+    SoundClip clip;
+    EXPECT_TRUE(DecodeOgg(clip, tooLong.string())) << "the decoder's own bound is wider";
+    SoundClip labelled;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DecodeOggForGame(labelled, longer.string(), 1000, "Sounds.dat member hi.ogg"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "bonko: Sounds.dat member hi.ogg: longer than any clip may be\n");
+    EXPECT_TRUE(DecodeOggForGame(labelled, longer.string(), kMaxEffectBytes));
+}
+
 }  // namespace
 }  // namespace bonko
