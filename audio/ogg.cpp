@@ -97,8 +97,11 @@ bool DecodeOpened(SoundClip& clip, OggVorbis_File& vf, OggError* why, uint64_t m
         const long got = ov_read(&vf, scratch, int(sizeof scratch), &link);
         if (got == 0) break;
         if (got < 0) {
-            // A hole or a damaged packet: skipped, unless the stream yields nothing else.
-            if (++failedReads >= kMaxFailedReads) break;
+            // A hole (lost or damaged pages) is skipped, unless the stream yields nothing else.
+            // Any other error leaves the decoder unfit for another call: after OV_EBADLINK (a
+            // setup it could not make ready) it keeps the codebooks it failed to build, and the
+            // next read divides by their zero dimensions.
+            if (got != OV_HOLE || ++failedReads >= kMaxFailedReads) break;
             continue;
         }
         if (link >= links) break;  // the first link of another format

@@ -312,5 +312,20 @@ TEST_F(OggTest, TheGamesCallersNameTheFileOnStderrAndHoldTheMusicToItsBound) {
     EXPECT_TRUE(DecodeOggForGame(labelled, longer.string(), kMaxEffectBytes));
 }
 
+// A stream (found by the fuzzer) whose setup header reads but cannot be made ready: one of its
+// codebooks fails to build. Tremor answers the first read with OV_EBADLINK and would divide by
+// the failed book's zero dimension on the next one (SIGFPE); the decoding stops at the first
+// error that is not a hole, and what it announced stays silent.
+TEST_F(OggTest, AStreamTheDecoderCannotMakeReadyStopsAtItsFirstReadWithoutACrash) {
+    const std::string path = std::string(BONKO_SOURCE_DIR) + "/tests/audio/fixtures/setup-not-ready.ogg";
+    SoundClip clip;
+    OggError why = OggError::OutOfMemory;
+    ASSERT_TRUE(DecodeOgg(clip, path, &why));
+    EXPECT_EQ(why, OggError::None);
+    EXPECT_EQ(clip.length, 8820u);
+    const std::string pcm(reinterpret_cast<const char*>(clip.samples), clip.length);
+    EXPECT_EQ(pcm, std::string(clip.length, '\0'));
+}
+
 }  // namespace
 }  // namespace bonko
