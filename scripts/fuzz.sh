@@ -23,9 +23,15 @@ seconds=${1:-15}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 parallel=${FUZZ_PARALLEL:-1}
 
-bash scripts/debian-source.sh build-fuzz/src zlib minizip libogg libvorbisidec
+# Without Debian's archive the harnesses still run, over the system's uninstrumented libraries,
+# which they then barely see into: said loudly, since the Ogg harness's coverage drops to our own.
+libraries=(-DBONKO_DEBIAN_SOURCES="$root/build-fuzz/src")
+if ! bash scripts/debian-source.sh build-fuzz/src zlib minizip libogg libvorbisidec; then
+    echo "fuzz.sh: WARNING: Debian's sources could not be fetched; the libraries are not instrumented" >&2
+    libraries=(-UBONKO_DEBIAN_SOURCES)
+fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBONKO_FUZZ=ON \
-    -DBONKO_DEBIAN_SOURCES="$root/build-fuzz/src" >/dev/null
+    "${libraries[@]}" >/dev/null
 cmake --build build-fuzz --target fuzzers -j "$jobs"
 
 shopt -s nullglob

@@ -12,8 +12,9 @@
 
 // Tremor loses the serial-number list of a chained stream whose later link it refuses
 // (_bisect_forward_serialno returns without freeing it): the library's, bounded per refused file.
+// The system's stripped shared library (the fallback without Debian's sources) names only itself.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:_bisect_forward_serialno\n";
+    return "leak:_bisect_forward_serialno\nleak:libvorbisidec.so\n";
 }
 
 namespace {
