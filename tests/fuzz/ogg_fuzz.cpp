@@ -23,7 +23,8 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-// One file, private to this process, rewritten for every input and removed at exit.
+// One name, private to this process, for the file each input is written to and removed from
+// once decoded (libFuzzer may end a run without running exit handlers).
 const std::string& ClipPath() {
     static const std::string* path = [] {
         const char* tmp = std::getenv("TMPDIR");
@@ -31,9 +32,7 @@ const std::string& ClipPath() {
         const int fd = ::mkstemp(pattern.data());
         Check(fd >= 0);
         ::close(fd);
-        auto* p = new std::string(pattern);
-        std::atexit([] { ::unlink(ClipPath().c_str()); });
-        return p;
+        return new std::string(pattern);
     }();
     return *path;
 }
@@ -47,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bonko::SoundClip clip;
     bonko::OggError why = bonko::OggError::OutOfMemory;
     const bool decoded = bonko::DecodeOgg(clip, path, &why, bonko::kMaxEffectBytes);
+    ::unlink(path.c_str());
     // The answer and the reason agree, and a refused clip is left without samples.
     Check(decoded == (why == bonko::OggError::None) && decoded == clip.loaded && (decoded || !clip.samples));
     if (decoded) {
