@@ -5,7 +5,8 @@ namespace bonko {
 
 bool ResourceArchive::Open(const std::string& path) {
     if (reader_) Close();
-    reader_ = ZipReader::Open(path, nullptr);
+    path_ = path;
+    reader_ = ZipReader::Open(path, &openResult_);
     return reader_ != nullptr;
 }
 

@@ -36,6 +36,9 @@ class ResourceArchive {
     bool Close();
 
     bool IsOpen() const { return reader_ != nullptr; }
+    // The path of the archive last opened, and how that open went (NoFile, Corrupt or Ok).
+    const std::string& path() const { return path_; }
+    ArchiveResult openResult() const { return openResult_; }
     const ArchiveEntry& entry() const { return entry_; }
     // The reader itself, for callers that want its result codes; null while closed.
     ZipReader* reader() { return reader_.get(); }
@@ -43,6 +46,8 @@ class ResourceArchive {
   private:
     std::unique_ptr<ZipReader> reader_;
     ArchiveEntry entry_;
+    std::string path_;
+    ArchiveResult openResult_ = ArchiveResult::NoFile;
 };
 
 }  // namespace bonko

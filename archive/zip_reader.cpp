@@ -445,11 +445,16 @@ ArchiveResult ZipReader::UnzipToFile(int32_t index, const std::string& path) {
     ArchiveEntry entry;
     if (const ArchiveResult r = GetEntry(index, &entry); r != ArchiveResult::Ok) return r;
 
-    if (entry.attributes & kAttributeDirectory)
+    if (path.empty()) return ArchiveResult::NoFile;
+    // A directory member makes its directory under the root, but only for a relative target: an
+    // absolute one asks for a file at a place the caller chose, and the root (the working
+    // directory by default) may be nowhere the caller meant anything to be made.
+    if (entry.attributes & kAttributeDirectory) {
+        if (path.front() == '/') return ArchiveResult::NoFile;
         return MakeDirectories(root_, entry.name) ? ArchiveResult::Ok : ArchiveResult::NoFile;
+    }
 
     std::string target = path;
-    if (path.empty()) return ArchiveResult::NoFile;
     if (path.front() != '/') {
         std::string relative;
         if (!SafeRelative(path, relative)) return ArchiveResult::NoFile;

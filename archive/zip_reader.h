@@ -93,7 +93,8 @@ class ZipReader {
     // Writes member `index` to `path`, replacing a file there, stamped with the entry's times and
     // read-only when the entry is. An absolute path is used as given; a relative one lies under
     // root(), its directories made first, and may not hold a ".." part. A directory member makes
-    // its directory under root() instead. The member is written beside the target and renamed over
+    // its directory under root() instead for a relative path, and gives NoFile (making nothing)
+    // for an absolute one. The member is written beside the target and renamed over
     // it only when whole. NoFile when the target cannot be made, WriteFailed on a read, inflate,
     // CRC, length or write error: then a file already at the target stays as it was, and nothing
     // new is left.

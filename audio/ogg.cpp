@@ -55,7 +55,7 @@ int LeaveFileOpen(void*) {
 }
 
 // Decodes the stream `vf` was opened on and clears it.
-bool DecodeOpened(SoundClip& clip, OggVorbis_File& vf, OggError* why) {
+bool DecodeOpened(SoundClip& clip, OggVorbis_File& vf, OggError* why, uint64_t maxBytes) {
     const auto fail = [&](OggError error) {
         ov_clear(&vf);
         return Refuse(error, why);
@@ -78,9 +78,9 @@ bool DecodeOpened(SoundClip& clip, OggVorbis_File& vf, OggError* why) {
         if (links > 0 && (!link || link->channels != info->channels || link->rate != info->rate)) break;
         const ogg_int64_t length = ov_pcm_total(&vf, int(links));
         if (length < 0) return fail(OggError::UnknownLength);
-        if (uint64_t(length) > kMaxClipBytes) return fail(OggError::TooLong);
+        if (uint64_t(length) > maxBytes) return fail(OggError::TooLong);
         total += uint64_t(length);
-        if (total * channels * 2 > kMaxClipBytes) return fail(OggError::TooLong);
+        if (total * channels * 2 > maxBytes) return fail(OggError::TooLong);
     }
     // Tremor may begin a chained stream in its second link (seen when the first is short).
     if (chained > 1) ov_pcm_seek(&vf, 0);
@@ -97,8 +97,11 @@ bool DecodeOpened(SoundClip& clip, OggVorbis_File& vf, OggError* why) {
         const long got = ov_read(&vf, scratch, int(sizeof scratch), &link);
         if (got == 0) break;
         if (got < 0) {
-            // A hole or a damaged packet: skipped, unless the stream yields nothing else.
-            if (++failedReads >= kMaxFailedReads) break;
+            // A hole (lost or damaged pages) is skipped, unless the stream yields nothing else.
+            // Any other error leaves the decoder unfit for another call: after OV_EBADLINK (a
+            // setup it could not make ready) it keeps the codebooks it failed to build, and the
+            // next read divides by their zero dimensions.
+            if (got != OV_HOLE || ++failedReads >= kMaxFailedReads) break;
             continue;
         }
         if (link >= links) break;  // the first link of another format
@@ -140,7 +143,7 @@ const char* OggErrorText(OggError error) {
     return "unknown error";
 }
 
-bool DecodeOgg(SoundClip& clip, const std::string& path, OggError* why) {
+bool DecodeOgg(SoundClip& clip, const std::string& path, OggError* why, uint64_t maxBytes) {
     clip.format = platform::PcmFormat(2, 16, 44100);
     // No bound of our own on the length: a path the system takes is opened, one it refuses fails.
     if (path.find('\0') != std::string::npos) return Refuse(OggError::CannotOpen, why);
@@ -150,10 +153,10 @@ bool DecodeOgg(SoundClip& clip, const std::string& path, OggError* why) {
     OggVorbis_File vf;
     const ov_callbacks callbacks{&ReadFromFile, &SeekInFile, &LeaveFileOpen, &TellInFile};
     if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) < 0) return Refuse(OggError::NotOgg, why);
-    return DecodeOpened(clip, vf, why);
+    return DecodeOpened(clip, vf, why, maxBytes);
 }
 
-bool DecodeOggFile(SoundClip& clip, FILE* file, OggError* why) {
+bool DecodeOggFile(SoundClip& clip, FILE* file, OggError* why, uint64_t maxBytes) {
     clip.format = platform::PcmFormat(2, 16, 44100);
     if (!file) return Refuse(OggError::CannotOpen, why);
     OggVorbis_File vf;
@@ -162,18 +165,21 @@ bool DecodeOggFile(SoundClip& clip, FILE* file, OggError* why) {
         std::fclose(file);
         return Refuse(OggError::NotOgg, why);
     }
-    return DecodeOpened(clip, vf, why);
+    return DecodeOpened(clip, vf, why, maxBytes);
 }
 
-bool DecodeOggForGame(SoundClip& clip, const std::string& path) {
+bool DecodeOggForGame(SoundClip& clip, const std::string& path, uint64_t maxBytes, std::string_view label) {
     OggError why = OggError::None;
-    if (DecodeOgg(clip, path, &why)) return true;
+    if (DecodeOgg(clip, path, &why, maxBytes)) return true;
+    // The box keeps the game's own words; the line says which file they were about.
+    const std::string_view named = label.empty() ? std::string_view(path) : label;
+    std::fprintf(stderr, "bonko: %.*s: %s\n", int(named.size()), named.data(), OggErrorText(why));
     if (why == OggError::NotOgg) platform::ShowMessageBox(OggErrorText(why), "");
     return false;
 }
 
 bool LoadMusic(WavePlayer& player, const std::string& path) {
-    return DecodeOggForGame(player, path) && player.PrepareBlocks();
+    return DecodeOggForGame(player, path, kMaxMusicBytes) && player.PrepareBlocks();
 }
 
 }  // namespace bonko

@@ -1,6 +1,7 @@
 // The loading sequence: nine steps, one per frame behind a filling meter, that load the pictures and
 // clips, place every sprite, button and character, and open the audio; and the two loads on demand.
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "archive/load_bmp.h"
@@ -66,11 +67,19 @@ void Place(Game& game, Sprite& sprite, Surface& image, layout::Point at) {
     sprite.y = at.y;
 }
 
+// One line on stderr for an archive the loading could not open; loading goes on without it.
+void SayNotOpened(const ResourceArchive& archive) {
+    const char* why = archive.openResult() == ArchiveResult::Corrupt ? "not a readable ZIP archive"
+                                                                     : "missing, or not a readable file";
+    std::fprintf(stderr, "bonko: %s: %s\n", archive.path().c_str(), why);
+}
+
 // Opens Art.dat afresh, loads every picture of `group` in table order (a picture that fails stays
-// empty), closes it.
+// empty), closes it. The first group says on stderr when the archive cannot be opened.
 void LoadPictures(Game& game, ArtGroup group) {
     ResourceArchive art;
     const bool open = art.Open(InstallPath(assets::kArtArchive));
+    if (!open && group == ArtGroup::Step0) SayNotOpened(art);
     for (const assets::ArtMember& member : assets::kArtMembers)
         if (member.group == group)
             LoadBmpFromArchive(*ArtDestination(game, member), open ? &art : nullptr, member.name,
@@ -88,6 +97,7 @@ bool Game::LoadArtGroup(int group) {
 bool Game::LoadSoundGroup(int group) {
     ResourceArchive sounds;
     const bool open = sounds.Open(InstallPath(assets::kSoundArchive));
+    if (!open && group == 5) SayNotOpened(sounds);
     bool all = true;
     for (const assets::SoundMember& member : assets::kSoundMembers) {
         if (member.step != group) continue;

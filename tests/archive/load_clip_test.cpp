@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "archive/resource_archive.h"
+#include "audio/ogg.h"
 #include "audio/sound_bank.h"
 #include "game/assets.h"
 #include "platform/files.h"
@@ -33,6 +34,23 @@ class SoundsArchiveTest : public test::HeadlessAudioTest {
              test::WriteFile(src + "hi.ogg", "Hi! This member is a note, not a sound.\n") &&
              ::chmod((src + "super.ogg").c_str(), 0444) == 0 &&
              test::Run("cd '" + src + "' && zip -q ../Sounds.dat ouch1.ogg hi.ogg super.ogg") == 0;
+        // A damaged Sounds.dat: a real clip whose member says it is a directory, a clip longer than
+        // any effect may be, and one within the bound.
+        const fs::path longClip = test::EncodeOgg(src, "long", 1, 22050, 30);
+        const fs::path within = test::EncodeOgg(src, "within", 1, 22050, 20);
+        ok = ok && !longClip.empty() && !within.empty() &&
+             test::Run(
+                 "python3 -c 'import sys, zipfile\n"
+                 "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+                 "def put(name, path, external):\n"
+                 "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.create_system = 3\n"
+                 "    i.external_attr = external; z.writestr(i, open(path, \"rb\").read())\n"
+                 "put(\"ouch1.ogg\", sys.argv[2], 0x41ED0010)\n"
+                 "put(\"ouch2.ogg\", sys.argv[3], 0o100644 << 16)\n"
+                 "put(\"ouch3.ogg\", sys.argv[4], 0o100644 << 16)\n"
+                 "z.close()' '" +
+                 *scratch / "Hostile.dat' '" + clip.string() + "' '" + longClip.string() + "' '" +
+                 within.string() + "'") == 0;
     }
     static void TearDownTestSuite() { delete scratch; }
 
@@ -71,10 +89,52 @@ TEST_F(SoundsArchiveTest, APlainTextMemberShowsTheMessageOnceAndLeavesItsSlotNot
     EXPECT_TRUE(soundBank[12]->loaded) << "a read-only member extracts and is deleted all the same";
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(headless::MessageBoxes()[0].text, "Input does not appear to be an Ogg bitstream.");
-    // The file that failed to decode stays behind; nothing else does.
-    EXPECT_TRUE(fs::exists(TempPath("hi.ogg")));
-    EXPECT_EQ(FilesInTempDir(), 1u);
-    fs::remove(TempPath("hi.ogg"));
+    // The file that failed to decode goes at once, as every other one does.
+    EXPECT_EQ(FilesInTempDir(), 0u);
+}
+
+// Members of a damaged archive that are there but fail each count as damaged, say so on stderr
+// and leave nothing behind: not in the temporary directory, not in the working directory.
+TEST_F(SoundsArchiveTest, ADirectoryMemberOrAClipPastTheBoundsIsDamagedAndLeavesNothing) {
+    ResourceArchive hostile;
+    ASSERT_TRUE(hostile.Open(*scratch / "Hostile.dat"));
+    test::ScratchDir cwd;
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd.path());
+    const std::string archive = *scratch / "Hostile.dat";
+    const struct {
+        const char* member;
+        const char* said;
+    } cases[] = {{"ouch1.ogg", "a directory, not a sound"}, {"ouch2.ogg", "longer than any clip may be"}};
+    for (const auto& c : cases) {
+        SoundClip clip;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadClipFromArchive(&hostile, &clip, c.member, tempDir)) << c.member;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "bonko: " + archive + " member " + c.member + ": " + c.said + "\n");
+        EXPECT_FALSE(clip.loaded);
+        EXPECT_EQ(FilesInTempDir(), 0u) << c.member;
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(cwd.path())) << "nothing of an archive lands in the working directory";
+
+    // 20 s of 22.05 kHz mono is within an effect's bound, but not beside effects that already
+    // hold nearly all the bank may.
+    constexpr uint32_t kWithin = 20 * 22050 * 2;
+    for (size_t slot = 0; slot < 4; ++slot) {
+        soundBank[slot] = std::make_unique<SoundClip>();
+        soundBank[slot]->loaded = true;
+        soundBank[slot]->length = uint32_t(kMaxEffectsTotalBytes / 4 - kWithin / 8);
+    }
+    soundBank[4] = std::make_unique<SoundClip>();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadClipFromArchive(&hostile, soundBank[4].get(), "ouch3.ogg", tempDir));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ouch3.ogg"), std::string::npos);
+    EXPECT_EQ(FilesInTempDir(), 0u);
+    soundBank[3].reset();
+    EXPECT_TRUE(LoadClipFromArchive(&hostile, soundBank[4].get(), "ouch3.ogg", tempDir));
+    EXPECT_EQ(soundBank[4]->length, kWithin);
+    EXPECT_EQ(FilesInTempDir(), 0u);
 }
 
 TEST_F(SoundsArchiveTest, TheSameMemberLoadedTwiceLeavesNoFileBehind) {

@@ -278,9 +278,11 @@ TEST_F(Zip, RelativeTargetsAndDirectoryMembersLieUnderTheRoot) {
     EXPECT_TRUE(platform::IsRealDirectory(root / "dir"));
     EXPECT_FALSE(platform::EntryExists(root / "ignored"));
 
-    // An absolute target makes no directories.
+    // An absolute target makes no directories, nor does a directory member sent to one.
     EXPECT_EQ(reader->UnzipToFile(4, root / "x/y/clip.ogg"), ArchiveResult::NoFile);
     EXPECT_FALSE(platform::EntryExists(root / "x"));
+    EXPECT_EQ(reader->UnzipToFile(2, root / "wanted.ogg"), ArchiveResult::NoFile);
+    EXPECT_FALSE(platform::EntryExists(root / "wanted.ogg"));
 
     // A symbolic link is gone through neither at the target nor on the way to it.
     ScratchDir elsewhere;

@@ -287,5 +287,56 @@ TEST_F(OggTest, LoadMusicDecodesAndCutsTheBlocks) {
     EXPECT_FALSE(missing.playing);
 }
 
+// The game's callers keep the box's words and say on stderr which file they were about, for every
+// failure; the music is held to its own bound, far below the decoder's.
+TEST_F(OggTest, TheGamesCallersNameTheFileOnStderrAndHoldTheMusicToItsBound) {
+    const fs::path text = Dir() / "damaged music.ogg";
+    WriteFile(text, std::string(2000, 'x'));
+    auto bytes = ReadFile(longer);
+    ASSERT_TRUE(test::SetLastGranule(bytes, int64_t(kMaxMusicBytes / 2 + 1)));  // mono: 2 bytes each
+    const fs::path tooLong = Dir() / "too long.ogg";
+    WriteFile(tooLong, bytes);
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {{text, "Input does not appear to be an Ogg bitstream."},
+                 {Dir() / "missing.ogg", "cannot be opened as a file"},
+                 {tooLong, "longer than any clip may be"}};
+    for (const auto& c : cases) {
+        WavePlayer music;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadMusic(music, c.path.string()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "bonko: " + c.path.string() + ": " + c.reason + "\n");
+        EXPECT_FALSE(music.loaded);
+    }
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u) << "only the file that is not Ogg shows the box";
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "Input does not appear to be an Ogg bitstream.");
+
+    SoundClip clip;
+    EXPECT_TRUE(DecodeOgg(clip, tooLong.string())) << "the decoder's own bound is wider";
+    SoundClip labelled;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DecodeOggForGame(labelled, longer.string(), 1000, "Sounds.dat member hi.ogg"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "bonko: Sounds.dat member hi.ogg: longer than any clip may be\n");
+    EXPECT_TRUE(DecodeOggForGame(labelled, longer.string(), kMaxEffectBytes));
+}
+
+// A stream (found by the fuzzer) whose setup header reads but cannot be made ready: one of its
+// codebooks fails to build. Tremor answers the first read with OV_EBADLINK and would divide by
+// the failed book's zero dimension on the next one (SIGFPE); the decoding stops at the first
+// error that is not a hole, and what it announced stays silent.
+TEST_F(OggTest, AStreamTheDecoderCannotMakeReadyStopsAtItsFirstReadWithoutACrash) {
+    const std::string path = std::string(BONKO_SOURCE_DIR) + "/tests/audio/fixtures/setup-not-ready.ogg";
+    SoundClip clip;
+    OggError why = OggError::OutOfMemory;
+    ASSERT_TRUE(DecodeOgg(clip, path, &why));
+    EXPECT_EQ(why, OggError::None);
+    EXPECT_EQ(clip.length, 8820u);
+    const std::string pcm(reinterpret_cast<const char*>(clip.samples), clip.length);
+    EXPECT_EQ(pcm, std::string(clip.length, '\0'));
+}
+
 }  // namespace
 }  // namespace bonko

@@ -18,8 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BmpError headerError = ReadBmpInfo(data, size, info);
     if (headerError == BmpError::None) Check(int64_t(info.width) * info.rowCount <= kMaxBmpPixels);
 
+    // Large pictures are decoded in one format only, and those past 128 x 128 pixels (a 32nd of
+    // the area bound) not at all, their header read above: the formats differ in the pixel
+    // writer alone, the decoding of a row does not depend on the picture's size, and a long run
+    // stays fast.
+    constexpr int64_t kAllFormatsPixels = 64 * 64, kDecodedPixels = 128 * 128;
+    const int64_t area = headerError == BmpError::None ? int64_t(info.width) * info.rowCount : 0;
+    if (area > kDecodedPixels) return 0;
     for (PixelFormat format :
          {PixelFormat::Rgb888, PixelFormat::Rgb565, PixelFormat::Rgb555, PixelFormat::Rgb444}) {
+        if (area > kAllFormatsPixels && format != PixelFormat::Rgb565) continue;
         Surface surface;
         BmpError why = BmpError::None;
         const bool decoded = DecodeBmp(surface, data, size, format, &why);

@@ -22,10 +22,11 @@ using bonko::ArchiveEntry;
 using bonko::ArchiveResult;
 using bonko::ZipReader;
 
-// Members are really written to disk: a few hundred members of at most a few mebibytes in all keep
-// an input well under a second.
-constexpr int32_t kMaxMembers = 256;
-constexpr int64_t kMaxBytesPerInput = 4 << 20;
+// Members are really written to disk: eight members of 128 KiB in all keep an input to a
+// fraction of a millisecond on a memory file system (scripts/fuzz.sh points TMPDIR at one), so
+// that a long run makes millions of them. More members than this only repeat paths taken.
+constexpr int32_t kMaxMembers = 8;
+constexpr int64_t kMaxBytesPerInput = 128 << 10;
 constexpr char kSentinel[] = "must stay as it is";
 
 void Check(bool condition) {
