@@ -6,7 +6,7 @@
 Careful autoplay from the menu into deep overtime, in ten-minute pieces of virtual time (each ends
 with a print, which also hands over the sounds the piece started). While it runs, the game's
 resident memory, its open descriptors and the files in its TMPDIR are sampled every INTERVAL
-seconds of wall time. Once the loading is over (the first tenth of the samples), descriptors and
+seconds of wall time. Once the loading is over (the script's first print), descriptors and
 temporary files must stay at what they were, and resident memory may not rise more than 8 MB over
 its peak of the first third. The run must exit 0 with no sanitizer report and overtime reached;
 TMPDIR and the working directory are empty afterwards. Under ASan, the quarantine is held small
@@ -53,20 +53,25 @@ def main():
     pieces = max(1, round(args.hours * 6))
     script = os.path.join(work, "soak.sim")
     with open(script, "w") as f:
-        f.write("start-tick 9\nuntil MainMenu\n")
+        # The first line printed says the loading is over: only what is sampled after it is judged.
+        f.write("start-tick 9\nuntil MainMenu\nprint tick\n")
         for _ in range(pieces):
             f.write("autoplay 600000\nprint tick level overtime speedFactor\n")
         f.write("expect overtime true\n")
     env = dict(os.environ, TMPDIR=tmp)
     env.setdefault("ASAN_OPTIONS", "quarantine_size_mb=16")
     start = time.monotonic()
-    with open(os.path.join(work, "out"), "wb") as out, open(os.path.join(work, "err"), "wb") as err:
+    out_path = os.path.join(work, "out")
+    with open(out_path, "wb") as out, open(os.path.join(work, "err"), "wb") as err:
         proc = subprocess.Popen([sim_path(args.sim), "--install-dir", os.path.abspath(args.gamedir),
                                  "--data-dir", data, script], cwd=cwd, env=env, stdout=out, stderr=err)
         samples = []
         while proc.poll() is None:
+            # Whether the loading had ended is read before the sample, so that a sample counted as
+            # settled never falls inside it, however slowly a loaded machine runs the loading.
+            loaded = os.path.getsize(out_path) > 0
             s = sample(proc.pid, tmp)
-            if s:
+            if s and loaded:
                 samples.append(s)
             time.sleep(args.interval)
     elapsed = time.monotonic() - start
@@ -79,7 +84,7 @@ def main():
         problems.append("sanitizer report")
     if os.listdir(cwd) or os.listdir(tmp):
         problems.append("files left in the working directory or TMPDIR")
-    settled = samples[len(samples) // 10:]
+    settled = samples
     if len(settled) < 3:
         problems.append(f"only {len(samples)} samples (the run was too short to judge)")
     else:
