@@ -6,7 +6,7 @@
 Careful autoplay from the menu into deep overtime, in ten-minute pieces of virtual time (each ends
 with a print, which also hands over the sounds the piece started). While it runs, the game's
 resident memory, its open descriptors and the files in its TMPDIR are sampled every INTERVAL
-seconds of wall time. Once the loading is over (the script's first print), descriptors and
+seconds of wall time. Between the end of the loading and the last print, descriptors and
 temporary files must stay at what they were, and resident memory may not rise more than 8 MB over
 its peak of the first third. The run must exit 0 with no sanitizer report and overtime reached;
 TMPDIR and the working directory are empty afterwards. Under ASan, the quarantine is held small
@@ -53,7 +53,7 @@ def main():
     pieces = max(1, round(args.hours * 6))
     script = os.path.join(work, "soak.sim")
     with open(script, "w") as f:
-        # The first line printed says the loading is over: only what is sampled after it is judged.
+        # The first line printed says the loading is over.
         f.write("start-tick 9\nuntil MainMenu\nprint tick\n")
         for _ in range(pieces):
             f.write("autoplay 600000\nprint tick level overtime speedFactor\n")
@@ -66,12 +66,16 @@ def main():
         proc = subprocess.Popen([sim_path(args.sim), "--install-dir", os.path.abspath(args.gamedir),
                                  "--data-dir", data, script], cwd=cwd, env=env, stdout=out, stderr=err)
         samples = []
+        # Only samples taken wholly between the first print (the loading is over) and the last one
+        # (after it the program ends: the settings' save and the shutdown open and close files) are
+        # judged, however slowly a loaded machine runs either end.
+        def printed():
+            with open(out_path, "rb") as f:
+                return f.read().count(b"\n")
         while proc.poll() is None:
-            # Whether the loading had ended is read before the sample, so that a sample counted as
-            # settled never falls inside it, however slowly a loaded machine runs the loading.
-            loaded = os.path.getsize(out_path) > 0
+            before = printed()
             s = sample(proc.pid, tmp)
-            if s and loaded:
+            if s and before >= 1 and printed() < pieces + 1:
                 samples.append(s)
             time.sleep(args.interval)
     elapsed = time.monotonic() - start
