@@ -1,0 +1,152 @@
+// The game display in a page: the frame buffer is memory of the program with the pitch of a
+// 240 x 320 RGB565 screen; a frame that differs from the last one shown is turned into RGBA and
+// put into the page's 2D canvas (which the page scales by whole numbers, crisp), an unchanged one
+// costs a comparison. The eight bits of a channel repeat its top bits, as a GPU expands 565.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/web/internal.h"
+#include "platform/web/keys.h"
+
+namespace bonko {
+namespace {
+
+constexpr int kWidth = 240, kHeight = 320;
+constexpr int kPitch = kWidth * 2;
+
+struct WebDisplay {
+    bool open = false;
+    bool suspended = false;
+    bool locked = false;
+    bool inputOpen = false;
+    // The frame handed out by BeginDraw and the last one shown.
+    std::vector<uint8_t> frames[2];
+    int drawing = 0;
+    bool shownValid = false;
+    std::vector<uint32_t> rgba;
+    uint64_t frameCount = 0, presents = 0;
+};
+
+WebDisplay& State() {
+    static WebDisplay display;
+    return display;
+}
+
+// RGBA (little-endian: red in the lowest byte) of each 565 value.
+const std::array<uint32_t, 65536>& Palette() {
+    static const auto table = [] {
+        auto t = std::make_unique<std::array<uint32_t, 65536>>();
+        for (uint32_t v = 0; v < 65536; ++v) {
+            const uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+            const uint32_t r8 = (r << 3) | (r >> 2), g8 = (g << 2) | (g >> 4), b8 = (b << 3) | (b >> 2);
+            (*t)[v] = 0xFF000000u | (b8 << 16) | (g8 << 8) | r8;
+        }
+        return t;
+    }();
+    return *table;
+}
+
+void Show(WebDisplay& d, const uint8_t* frame) {
+    const auto& palette = Palette();
+    uint32_t* out = d.rgba.data();
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        uint16_t v;
+        std::memcpy(&v, frame + 2 * i, 2);
+        out[i] = palette[v];
+    }
+    bonko_web_present(reinterpret_cast<const uint8_t*>(out), kWidth, kHeight);
+}
+
+}  // namespace
+
+bool web::DisplaySuspended() {
+    return State().suspended || !State().open;
+}
+
+bool platform::OpenDisplay(WindowHandle window, int) {
+    auto& d = State();
+    if (!window) return false;
+    for (auto& frame : d.frames)
+        frame.assign(size_t(kPitch) * kHeight, 0);
+    d.rgba.assign(size_t(kWidth) * kHeight, 0);
+    d.drawing = 0;
+    d.shownValid = false;
+    d.suspended = false;
+    d.open = true;
+    return true;
+}
+
+bool platform::CloseDisplay() {
+    State().open = false;
+    State().locked = false;
+    return true;
+}
+
+platform::DisplayProperties platform::GetDisplayProperties() {
+    return {uint32_t(kWidth), uint32_t(kHeight), 2, kPitch, 16, kDisplayRgb565};
+}
+
+bool platform::SetViewport(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return State().open;
+}
+
+bool platform::OpenInput() {
+    State().inputOpen = true;
+    return true;
+}
+
+bool platform::CloseInput() {
+    State().inputOpen = false;
+    return true;
+}
+
+platform::KeyList platform::GetDefaultKeys(int) {
+    return web::DefaultKeys();
+}
+
+bool platform::Suspend() {
+    State().suspended = true;
+    return true;
+}
+
+bool platform::Resume() {
+    auto& d = State();
+    d.suspended = false;
+    d.shownValid = false;  // the canvas may have been cleared meanwhile
+    return true;
+}
+
+uint8_t* platform::BeginDraw() {
+    auto& d = State();
+    if (!d.open || d.suspended || d.locked) return nullptr;
+    d.locked = true;
+    return d.frames[d.drawing].data();
+}
+
+int platform::EndDraw() {
+    auto& d = State();
+    if (!d.locked) return 0;
+    d.locked = false;
+    ++d.frameCount;
+    std::vector<uint8_t>& drawn = d.frames[d.drawing];
+    std::vector<uint8_t>& shown = d.frames[1 - d.drawing];
+    if (d.shownValid && std::memcmp(drawn.data(), shown.data(), drawn.size()) == 0) return 1;
+    Show(d, drawn.data());
+    ++d.presents;
+    d.drawing = 1 - d.drawing;
+    d.shownValid = true;
+    return 1;
+}
+
+}  // namespace bonko
+
+// For the page's tests and benchmark: 0 frames ended, 1 frames put into the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE double bonko_web_display_stat(int which) {
+    const auto& d = bonko::State();
+    return double(which == 0 ? d.frameCount : d.presents);
+}

@@ -1,0 +1,36 @@
+// What the browser backend's parts share: the page's JavaScript functions (library.js) and the
+// hooks between the clock, the window loop and the audio output.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Milliseconds of the wall clock at load plus the page's monotonic clock since.
+double bonko_web_now();
+// Hands the page back to the browser until the next animation frame (`frame` 1), or for at most
+// `timeoutMs` (none when negative), or until input arrives. 1 when an animation frame woke it.
+int bonko_web_wait(int frame, int timeoutMs);
+// 1 (and forgets it) when an animation frame has come since the last paint.
+int bonko_web_take_frame();
+// Puts 240 x 320 RGBA pixels into the canvas.
+void bonko_web_present(const uint8_t* rgba, int width, int height);
+// The page's dialog; returns once it is dismissed.
+void bonko_web_message_box(const char* text, const char* caption);
+// 1 when the game already runs in another tab of this browser.
+int bonko_web_other_instance();
+// The sample rate of the page's Web Audio output; 0 when it has none.
+int bonko_web_audio_rate();
+int bonko_web_persist(const char* path);
+void bonko_web_ended(int code);
+}
+
+namespace bonko::web {
+
+// Moves the tick count on by `ms` without waiting (the page is closing).
+void SkipTime(uint32_t ms);
+// Plays `ms` of the queued audio into nothing, so that whatever waits for blocks to finish goes on.
+void PlayAudioSilently(uint32_t ms);
+// True while the display is suspended: frames then come every 50 ms, not per animation frame.
+bool DisplaySuspended();
+
+}  // namespace bonko::web
