@@ -146,7 +146,8 @@ Application* CreateWebGame() {
 }  // namespace bonko
 
 // The page's test hooks: a few values of the game's state under bonko-sim's names, as JSON ("{}"
-// when there is no game), and where a tap would hit a character of a kind (x | y << 16, or -1).
+// when there is no game), and where a tap would hit a character of a kind (CharacterKind's value) now: x | y
+// << 16, or -1.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* bonko_web_state() {
     using namespace bonko;
     static char text[256];
@@ -162,11 +163,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bonko_web_state() {
     return text;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int bonko_web_tap_for(const char* kind) {
+extern "C" EMSCRIPTEN_KEEPALIVE int bonko_web_tap_for(int kind) {
     const bonko::Game* game = bonko::RunningGame();
-    const auto which = bonko::sim::KindFromName(kind ? kind : "");
-    if (!game || !which) return -1;
-    const auto point = bonko::sim::TapForKind(*game, *which);
+    if (!game || kind < 0 || kind > 3) return -1;
+    const auto point = bonko::sim::TapForKind(*game, bonko::CharacterKind(kind));
     return point ? int(uint32_t(uint16_t(point->x)) | uint32_t(uint16_t(point->y)) << 16) : -1;
 }
 

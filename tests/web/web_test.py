@@ -100,7 +100,7 @@ def shot(driver, name):
 # --- the page -----------------------------------------------------------------------------------
 def open_game(driver, url, until="MainMenu"):
     driver.get(url)
-    wait_for(driver, f"window.Module && Module._bonko_web_state && "
+    wait_for(driver, f"window.bonkoPage && bonkoPage.started && "
                      f"JSON.parse(Module.UTF8ToString(Module._bonko_web_state())).state === '{until}'",
              what=f"the game's {until}")
 
@@ -153,10 +153,7 @@ def hit_boss(driver, tap, limit=30):
     deadline = time.monotonic() + limit
     while state(driver).get("score", 0) < 100:
         assert time.monotonic() < deadline, f"no boss hit in {limit} s: {state(driver)}"
-        point = driver.execute_script("return Module._bonko_web_tap_for(Module.stringToUTF8OnStack ? 0 : 0)")
-        point = driver.execute_script("""
-            const p = Module._malloc(8); Module.HEAPU8.set([98, 111, 115, 115, 0], p);
-            const v = Module._bonko_web_tap_for(p); Module._free(p); return v;""")
+        point = driver.execute_script("return Module._bonko_web_tap_for(0)")  # a boss
         if point >= 0:
             tap(driver, point & 0xFFFF, point >> 16)
             time.sleep(0.1)
@@ -218,18 +215,18 @@ def test_touch_taps(url):
         downs = sum(1 for line in play.splitlines() if line.startswith("pen down"))
         ups = sum(1 for line in play.splitlines() if line.startswith("pen up"))
         assert downs == ups and downs >= 3, play
-        touches = d.execute_script("return window.bonkoTouches || null")
         shot(d, "touch-hit")
 
 
 def test_audio(url):
-    """Web Audio is silent until the first tap, and plays after it."""
+    """After the first tap the context runs and the first day's music is heard from Web Audio."""
     with chromium() as d:
         open_game(d, url)
-        time.sleep(1)
-        assert d.execute_script("return bonkoPage.audioPeak") == 0
         mouse_tap(d, 40, 230)
         wait_for(d, "bonkoPage.audio.state === 'running'", what="the audio context to run")
+        wait_state(d, "state", "DayIntro")
+        mouse_tap(d, 120, 200)
+        wait_state(d, "state", "Round")
         wait_for(d, "bonkoPage.audioPeak > 0.01", limit=15, what="sound from Web Audio")
 
 

@@ -55,6 +55,7 @@
     persist: null,
     messageBox: null,
     exitCode: null,
+    started: false,  // the program's runtime is up (its functions may be called)
   };
   window.bonkoPage = page;
   let running = false;
@@ -99,7 +100,10 @@
   page.persist = function (path, bytes) {
     if (!db || !path.startsWith(kDataHome + '/')) return false;
     try {
-      db.transaction('files', 'readwrite').objectStore('files').put(new Uint8Array(bytes), path);
+      const transaction = db.transaction('files', 'readwrite');
+      transaction.objectStore('files').put(new Uint8Array(bytes), path);
+      // Sent at once: a page being closed may not finish the task it runs in.
+      if (transaction.commit) transaction.commit();
       return true;
     } catch (e) {
       console.error('BONKO: the settings could not be stored: ' + e);
@@ -379,6 +383,7 @@
     running = false;
     page.exitCode = code;
     if (page.otherTab) {
+      canvas.hidden = true;
       notice('BONKO is already open in another tab of this browser; this tab leaves it alone.');
       return;
     }
@@ -469,7 +474,7 @@
         Module.removeRunDependency('bonko-files');
       }).catch((e) => fail(e.message || String(e)));
     }],
-    onRuntimeInitialized: () => { running = true; },
+    onRuntimeInitialized: () => { running = true; page.started = true; },
     onAbort: (what) => { running = false; fail('BONKO stopped: ' + what); },
   };
   window.addEventListener('error', (e) => {
