@@ -61,6 +61,7 @@ void Recorder::Line(const char* format, ...) {
 
 Recorder recorder;
 GameOptions options;
+double frameWorkMs = 0;  // update and render, for the benchmark
 
 void PersistSettings() {
     const std::string path = platform::SettingsFilePath();
@@ -126,7 +127,16 @@ class WebGame final : public Game {
     }
     bool update(int32_t elapsedMs, float elapsedSeconds) override {
         recorder.Line("frame %d", int(elapsedMs));
-        return Game::update(elapsedMs, elapsedSeconds);
+        const double start = emscripten_get_now();
+        const bool ok = Game::update(elapsedMs, elapsedSeconds);
+        frameWorkMs += emscripten_get_now() - start;
+        return ok;
+    }
+    bool render(Surface& backBuffer) override {
+        const double start = emscripten_get_now();
+        const bool ok = Game::render(backBuffer);
+        frameWorkMs += emscripten_get_now() - start;
+        return ok;
     }
     bool shutdown() override {
         // The destroy handling has just saved the settings.
@@ -161,6 +171,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bonko_web_state() {
                   musicEnabled ? "true" : "false", soundEnabled ? "true" : "false",
                   unsigned(platform::TickCount()));
     return text;
+}
+
+// Milliseconds the game has spent in update and render (the benchmark adds the display's part).
+extern "C" EMSCRIPTEN_KEEPALIVE double bonko_web_frame_work_ms() {
+    return bonko::frameWorkMs;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int bonko_web_tap_for(int kind) {

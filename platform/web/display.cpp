@@ -30,12 +30,17 @@ struct WebDisplay {
     bool shownValid = false;
     std::vector<uint32_t> rgba;
     uint64_t frameCount = 0, presents = 0;
+    int unchangedFrames = 0;  // frames in a row that showed nothing new
+    double endDrawMs = 0;     // time spent ending frames: comparing, converting, putting into the canvas
 };
 
 WebDisplay& State() {
     static WebDisplay display;
     return display;
 }
+
+// Every present routine writes all 240 x 320 pixels, so the frame handed out never needs to start
+// as a copy of the one shown.
 
 // RGBA (little-endian: red in the lowest byte) of each 565 value.
 const std::array<uint32_t, 65536>& Palette() {
@@ -51,18 +56,27 @@ const std::array<uint32_t, 65536>& Palette() {
     return *table;
 }
 
-void Show(WebDisplay& d, const uint8_t* frame) {
+// Converts rows [top, bottom) of the frame and puts them into the canvas.
+void Show(WebDisplay& d, const uint8_t* frame, int top, int bottom) {
     const auto& palette = Palette();
     uint32_t* out = d.rgba.data();
-    for (int i = 0; i < kWidth * kHeight; ++i) {
+    for (int i = top * kWidth; i < bottom * kWidth; ++i) {
         uint16_t v;
         std::memcpy(&v, frame + 2 * i, 2);
         out[i] = palette[v];
     }
-    bonko_web_present(reinterpret_cast<const uint8_t*>(out), kWidth, kHeight);
+    bonko_web_present(reinterpret_cast<const uint8_t*>(out), kWidth, kHeight, top, bottom - top);
+}
+
+bool SameRow(const uint8_t* a, const uint8_t* b, int y) {
+    return std::memcmp(a + size_t(y) * kPitch, b + size_t(y) * kPitch, kPitch) == 0;
 }
 
 }  // namespace
+
+bool web::DisplayIdle() {
+    return State().unchangedFrames >= 2;
+}
 
 bool web::DisplaySuspended() {
     return State().suspended || !State().open;
@@ -133,10 +147,28 @@ int platform::EndDraw() {
     if (!d.locked) return 0;
     d.locked = false;
     ++d.frameCount;
-    std::vector<uint8_t>& drawn = d.frames[d.drawing];
-    std::vector<uint8_t>& shown = d.frames[1 - d.drawing];
-    if (d.shownValid && std::memcmp(drawn.data(), shown.data(), drawn.size()) == 0) return 1;
-    Show(d, drawn.data());
+    const double start = emscripten_get_now();
+    struct Timed {
+        double start;
+        double& total;
+        ~Timed() { total += emscripten_get_now() - start; }
+    } timed{start, d.endDrawMs};
+    const uint8_t* drawn = d.frames[d.drawing].data();
+    const uint8_t* shown = d.frames[1 - d.drawing].data();
+    // Only the rows from the first to the last that changed go to the canvas.
+    int top = 0, bottom = kHeight;
+    if (d.shownValid) {
+        while (top < kHeight && SameRow(drawn, shown, top))
+            ++top;
+        if (top == kHeight) {
+            ++d.unchangedFrames;
+            return 1;
+        }
+        while (SameRow(drawn, shown, bottom - 1))
+            --bottom;
+    }
+    d.unchangedFrames = 0;
+    Show(d, drawn, top, bottom);
     ++d.presents;
     d.drawing = 1 - d.drawing;
     d.shownValid = true;
@@ -145,8 +177,9 @@ int platform::EndDraw() {
 
 }  // namespace bonko
 
-// For the page's tests and benchmark: 0 frames ended, 1 frames put into the canvas.
+// For the page's tests and benchmark: 0 frames ended, 1 frames put into the canvas, 2 the
+// milliseconds spent ending them.
 extern "C" EMSCRIPTEN_KEEPALIVE double bonko_web_display_stat(int which) {
     const auto& d = bonko::State();
-    return double(which == 0 ? d.frameCount : d.presents);
+    return which == 0 ? double(d.frameCount) : which == 1 ? double(d.presents) : d.endDrawMs;
 }

@@ -12,8 +12,8 @@ double bonko_web_now();
 int bonko_web_wait(int frame, int timeoutMs);
 // 1 (and forgets it) when an animation frame has come since the last paint.
 int bonko_web_take_frame();
-// Puts 240 x 320 RGBA pixels into the canvas.
-void bonko_web_present(const uint8_t* rgba, int width, int height);
+// Puts `rows` rows from `top` of the width x height RGBA pixels into the canvas.
+void bonko_web_present(const uint8_t* rgba, int width, int height, int top, int rows);
 // The page's dialog; returns once it is dismissed.
 void bonko_web_message_box(const char* text, const char* caption);
 // 1 when the game already runs in another tab of this browser.
@@ -32,5 +32,8 @@ void SkipTime(uint32_t ms);
 void PlayAudioSilently(uint32_t ms);
 // True while the display is suspended: frames then come every 50 ms, not per animation frame.
 bool DisplaySuspended();
+// True while the frames show nothing new: they then come from a timer, so that the browser makes
+// no frames of its own for a picture that stands still.
+bool DisplayIdle();
 
 }  // namespace bonko::web

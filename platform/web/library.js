@@ -54,7 +54,7 @@ mergeInto(LibraryManager.library, {
   },
 
   bonko_web_present__deps: ['$BonkoWeb'],
-  bonko_web_present: function (ptr, width, height) {
+  bonko_web_present: function (ptr, width, height, top, rows) {
     var page = Module.bonkoPage;
     if (!page || !page.context) return;
     // An ImageData over the program's memory: no copy; made again when the memory grows.
@@ -62,7 +62,7 @@ mergeInto(LibraryManager.library, {
       BonkoWeb.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4), width, height);
       BonkoWeb.imagePtr = ptr;
     }
-    page.context.putImageData(BonkoWeb.image, 0, 0);
+    page.context.putImageData(BonkoWeb.image, 0, 0, 0, top, width, rows);
     page.presented++;
   },
 

@@ -1,7 +1,8 @@
 // The window in a page: the shared queue rules, fed by the page's events (posted by library.js
 // through bonko_web_post), and a GetMessage that hands the page back to the browser whenever it
-// waits: for the next animation frame while the game is shown, for 50 ms while it is suspended,
-// for the next timer or input otherwise. Never a busy loop; a hidden tab gets no animation frames.
+// waits: for the next animation frame while the picture changes, for 50 ms while it stands still,
+// for 50 ms while the display is suspended, for the next timer or input otherwise. Never a busy loop; a
+// hidden tab gets no animation frames.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -19,12 +20,17 @@ using windowcore::Pending;
 // Suspended, nothing is shown and the game's timing follows the measured milliseconds anyway:
 // frames come at the handheld's polling period (the browser stretches it in a hidden tab).
 constexpr uint32_t kSuspendedIntervalMs = 50;
+// While the picture stands still (the menu between its bubbles), frames come at the same period
+// from a timer, so that the browser makes no frames of its own; input is painted at once, and the
+// first frame that shows something new brings back the animation frames.
+constexpr uint32_t kIdleIntervalMs = 50;
 
 class WebWindows final : public windowcore::WindowCore {
   public:
     web::MessageObserver observer = nullptr;
     void* observerContext = nullptr;
     uint32_t paintDue = 0;
+    bool paintNow = false;
     bool closing = false;
     platform::WindowHandle main = nullptr;
 
@@ -70,8 +76,8 @@ bool platform::GetMessage(Message& out) {
         const Pending next = w.Next();
         if (next == Pending::Paint && !w.closing) {
             const std::optional<uint32_t> timer = w.UntilNextTimer();
-            if (web::DisplaySuspended()) {
-                const int32_t early = int32_t(w.paintDue - now);
+            if (web::DisplaySuspended() || web::DisplayIdle()) {
+                const int32_t early = w.paintNow ? 0 : int32_t(w.paintDue - now);
                 if (early > 0) {
                     WaitFor(w, timer ? std::min(uint32_t(early), *timer) : uint32_t(early));
                     continue;
@@ -82,7 +88,10 @@ bool platform::GetMessage(Message& out) {
             }
         }
         if (next != Pending::None && w.Take(out)) {
-            if (out.message == kMsgPaint) w.paintDue = now + kSuspendedIntervalMs;
+            if (out.message == kMsgPaint) {
+                w.paintNow = false;
+                w.paintDue = now + (web::DisplaySuspended() ? kSuspendedIntervalMs : kIdleIntervalMs);
+            }
             if (w.observer) w.observer(out, w.observerContext);
             return out.message != kMsgQuit;
         }
@@ -107,6 +116,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int bonko_web_post(uint32_t message, uint32_t fi
     auto& w = Windows();
     platform::WindowHandle main = w.Main();
     if (!main || w.closing) return 0;
+    w.paintNow = true;  // what the player did is painted at once, also while the picture stands still
     return w.Post({main, message, uintptr_t(first), intptr_t(second)}) ? 1 : 0;
 }
 

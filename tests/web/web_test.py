@@ -308,8 +308,9 @@ def test_hidden_tab(url):
         wait_state(d, "state", "Round")
         d.execute_script("""
             window.bonkoVisibility = [];
-            document.addEventListener('visibilitychange', () =>
-              bonkoVisibility.push([document.visibilityState, bonkoPage.presented, performance.now()]));""")
+            // Captured on the way down, before the page's own handler lets the game go on.
+            window.addEventListener('visibilitychange', () =>
+              bonkoVisibility.push([document.visibilityState, bonkoPage.presented, performance.now()]), true);""")
         first = d.current_window_handle
         d.switch_to.new_window("tab")
         d.get("about:blank")

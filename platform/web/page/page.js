@@ -353,7 +353,21 @@
     focused = true;
     post(Msg.SetFocus, 0, 0);
   }
-  document.addEventListener('visibilitychange', () => (document.hidden ? loseFocus(true) : gainFocus()));
+  // A hidden tab also lets its sound output go: a page with running audio counts as audible, and
+  // the browser would neither throttle its timers nor stop pulling the mix.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      loseFocus(true);
+      if (page.audio && page.audio.state === 'running') {
+        page.audioWasRunning = true;
+        page.audio.suspend().catch(() => {});
+      }
+    } else {
+      if (page.audio && page.audioWasRunning) page.audio.resume().catch(() => {});
+      page.audioWasRunning = false;
+      gainFocus();
+    }
+  });
   window.addEventListener('blur', () => loseFocus(false));
   window.addEventListener('focus', () => { if (!document.hidden) gainFocus(); });
 
@@ -474,7 +488,7 @@
         Module.removeRunDependency('bonko-files');
       }).catch((e) => fail(e.message || String(e)));
     }],
-    onRuntimeInitialized: () => { running = true; page.started = true; },
+    onRuntimeInitialized: () => { running = true; page.started = true; page.startedAt = performance.now(); },
     onAbort: (what) => { running = false; fail('BONKO stopped: ' + what); },
   };
   window.addEventListener('error', (e) => {
