@@ -140,8 +140,17 @@ def main():
                 frames = f1[0] - f0[0]
                 per_frame_ms = ((f1[1] - f0[1]) + (f1[2] - f0[2])) / max(1, frames)
                 results["round"] = total
-                results["frame_ms"] = per_frame_ms
                 renderer = max(each, key=each.get)
+                # The frame alone, as frame_bench times it: switches off (no audio), a thousand
+                # paints of 16 ms in a row, timed in the page.
+                web_test.mouse_tap(d, 230, 282)
+                web_test.mouse_tap(d, 210, 282)
+                web_test.wait_state(d, "musicEnabled", False)
+                web_test.wait_state(d, "soundEnabled", False)
+                bench_ms = min(d.execute_script("return Module._bonko_web_bench_frames(1000)") for _ in range(3))
+                results["frame_ms"] = bench_ms / 1000
+                print(f"wasm frame, 1000 paints in a row: {1000 * results['frame_ms']:.1f} us a frame "
+                      f"(update + render + end of frame)")
                 results["work_ms"] = (f1[2] - f0[2]) / max(1, frames)
                 print(f"game in a round: {100 * total:.1f} % of a core, {frames:.0f} frames, "
                       f"{1000 * per_frame_ms:.1f} us a frame (update + render + end of frame), of which "

@@ -17,7 +17,9 @@
 #include "platform/settings_store.h"
 #include "platform/web/web.h"
 #include "platform/window.h"
+#include "shell/application.h"
 #include "shell/entry.h"
+#include "shell/frame_pump.h"
 #include "shell/settings.h"
 #include "tools/sim/player.h"
 
@@ -176,6 +178,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bonko_web_state() {
 // Milliseconds the game has spent in update and render (the benchmark adds the display's part).
 extern "C" EMSCRIPTEN_KEEPALIVE double bonko_web_frame_work_ms() {
     return bonko::frameWorkMs;
+}
+
+// The benchmark's frame: plays `frames` paints of 16 ms each at once, as the frame pump does them
+// (update, render, the display's end of frame), and answers the milliseconds they took.
+extern "C" EMSCRIPTEN_KEEPALIVE double bonko_web_bench_frames(int frames) {
+    using namespace bonko;
+    if (!theApp) return -1;
+    const double start = emscripten_get_now();
+    for (int i = 0; i < frames; ++i) {
+        web::SkipTime(16);
+        framePump.OnPaint(theApp);
+    }
+    return emscripten_get_now() - start;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int bonko_web_tap_for(int kind) {

@@ -26,8 +26,6 @@ void bonko_web_ended(int code);
 
 namespace bonko::web {
 
-// Moves the tick count on by `ms` without waiting (the page is closing).
-void SkipTime(uint32_t ms);
 // Plays `ms` of the queued audio into nothing, so that whatever waits for blocks to finish goes on.
 void PlayAudioSilently(uint32_t ms);
 // True while the display is suspended: frames then come every 50 ms, not per animation frame.

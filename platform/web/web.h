@@ -25,6 +25,10 @@ bool PersistFile(const std::string& path);
 // Tells the page that the program has ended with `code` (it says so under the canvas).
 void ProgramEnded(int code);
 
+// Moves the tick count on by `ms` without waiting, playing that much of the queued audio into
+// nothing (for the benchmark's frames, and the close).
+void SkipTime(uint32_t ms);
+
 // True once the page is being closed: every wait from then on returns at once, moving the tick
 // count on instead, so that the close runs to its end before the page goes.
 bool Closing();
