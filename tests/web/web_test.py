@@ -337,6 +337,24 @@ def test_missing_art(url):
         shot(d, "missing-art")
 
 
+def test_offline_after_first_visit(url):
+    """After one visit the service worker has the page, the program and the game's files: the game
+    starts with the network gone, every file there."""
+    with chromium() as d:
+        open_game(d, url)
+        wait_for(d, "navigator.serviceWorker.controller || null", what="the service worker to take the page")
+        wait_for(d, "caches.open('bonko-v1').then(c => c.keys()).then(k => k.length)", what="the kept files")
+        kept = d.execute_async_script(
+            "const done = arguments[0]; caches.open('bonko-v1').then(c => c.keys()).then(k => done(k.map(r => r.url)))")
+        for name in ("bonko.wasm", "game/Art.dat", "game/Sounds.dat", "game/Music/Jazz.ogg"):
+            assert any(k.endswith(name) for k in kept), (name, kept)
+        d.execute_cdp_cmd("Network.enable", {})
+        d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                          {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        open_game(d, url)
+        assert d.execute_script("return bonkoPage.missing") == [], "every file came from the kept copies"
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()

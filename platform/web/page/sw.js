@@ -6,8 +6,15 @@ const kCache = 'bonko-v1';
 const kFiles = ['./', 'index.html', 'page.js', 'style.css', 'bonko.js', 'bonko.wasm', 'files.json',
                 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
+// The page and its program, and the game's files that files.json names (each one that the server
+// has: a missing one stays missing).
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).catch(() => {}));
+  event.waitUntil(caches.open(kCache).then(async (cache) => {
+    await cache.addAll(kFiles).catch(() => {});
+    const list = await fetch('files.json').then((r) => r.json()).catch(() => []);
+    await Promise.all((Array.isArray(list) ? list : []).map((f) =>
+      (f && typeof f.name === 'string' && !f.name.includes('..')) ? cache.add('game/' + f.name).catch(() => {}) : null));
+  }));
   self.skipWaiting();
 });
 
