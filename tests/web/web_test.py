@@ -355,6 +355,17 @@ def test_offline_after_first_visit(url):
         assert d.execute_script("return bonkoPage.missing") == [], "every file came from the kept copies"
 
 
+def test_program_missing(url):
+    """A page whose program cannot be fetched says so instead of staying blank."""
+    with chromium() as d:
+        for missing, said in (("bonko.wasm", "could not be started"), ("bonko.js", "could not be fetched")):
+            with served(ARGS.site, omit=[missing], seconds=120) as broken:
+                d.get(broken)
+                text = wait_for(d, "document.getElementById('notices').innerText", what="a notice")
+                assert said in text, (missing, text)
+                assert d.execute_script("return document.getElementById('loading').hidden")
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()

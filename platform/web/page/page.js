@@ -489,7 +489,10 @@
       }).catch((e) => fail(e.message || String(e)));
     }],
     onRuntimeInitialized: () => { running = true; page.started = true; page.startedAt = performance.now(); },
-    onAbort: (what) => { running = false; fail('BONKO stopped: ' + what); },
+    onAbort: (what) => {
+      running = false;
+      fail((page.started ? 'BONKO stopped: ' : 'The game\'s program could not be started: ') + what);
+    },
   };
   window.addEventListener('error', (e) => {
     if (!running && !page.exitCode) fail('BONKO could not be started: ' + (e.message || 'an error'));
