@@ -92,6 +92,8 @@ class WebWaveOut final : public platform::waveout::WaveOutCore {
                       right = platform::waveout::ChannelGain(s.volume >> 16);
         const uint32_t channels = s.format.channels, align = s.format.blockAlign,
                        from = s.format.samplesPerSec;
+        // The weight of the next source frame, phase / rate in 1/65536, without a division.
+        const uint64_t perPhase = (uint64_t(1) << 32) / rate_;
         for (uint32_t i = 0; i < frames && s.head; ++i) {
             const uint32_t count = s.head->length / align;
             if (s.framePos >= count) {
@@ -102,17 +104,16 @@ class WebWaveOut final : public platform::waveout::WaveOutCore {
             }
             const auto* p = reinterpret_cast<const int16_t*>(s.head->data + size_t(s.framePos) * align);
             const bool last = s.framePos + 1 >= count;
-            const int64_t t = s.phase;
+            const int32_t weight = int32_t((s.phase * perPhase) >> 16);
             const auto at = [&](int c) {
                 const int32_t a = p[c], b = last ? a : p[int(channels) + c];
-                return int32_t(a + (int64_t(b - a) * t) / rate_);
+                return a + int32_t((int64_t(b - a) * weight) >> 16);
             };
             const int32_t l = at(0), r = channels == 2 ? at(1) : l;
             acc_[2 * i] += (l * left) >> 16;
             acc_[2 * i + 1] += (r * right) >> 16;
-            s.phase += from;
-            s.framePos += s.phase / rate_;
-            s.phase %= rate_;
+            for (s.phase += from; s.phase >= rate_; s.phase -= rate_)
+                ++s.framePos;
         }
         while (s.head && s.framePos >= s.head->length / align) {
             s.framePos -= s.head->length / align;

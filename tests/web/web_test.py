@@ -126,11 +126,12 @@ def touch_tap(driver, x, y):
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
-def key(driver, code, down=True):
-    names = {"Escape": ("Escape", "Escape", 27)}
+def key(driver, code, down=True, ctrl=False):
+    names = {"Escape": ("Escape", "Escape", 27), "a": ("a", "KeyA", 65)}
     k, c, vk = names[code]
     driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
-        "type": "keyDown" if down else "keyUp", "key": k, "code": c, "windowsVirtualKeyCode": vk})
+        "type": "keyDown" if down else "keyUp", "key": k, "code": c, "windowsVirtualKeyCode": vk,
+        "modifiers": 2 if ctrl else 0})
 
 
 def wait_state(driver, field, value, limit=30):
@@ -353,6 +354,38 @@ def test_offline_after_first_visit(url):
                           {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         open_game(d, url)
         assert d.execute_script("return bonkoPage.missing") == [], "every file came from the kept copies"
+
+
+def test_about_box(url):
+    """Ctrl+A shows the About box as the page's dialog; the page goes on meanwhile, the game after
+    it is dismissed."""
+    with chromium(height=900) as d:
+        open_game(d, url)
+        key(d, "a", ctrl=True)
+        key(d, "a", down=False, ctrl=True)
+        text = wait_for(d, "document.getElementById('box').open && document.getElementById('box-text').innerText",
+                        what="the About box")
+        assert "BONKO" in text or len(text) > 10, text
+        shot(d, "about")
+        presented = d.execute_script("return bonkoPage.presented")
+        time.sleep(0.5)
+        assert d.execute_script("return bonkoPage.presented") == presented, "the game waits for the box"
+        d.find_element("id", "box-ok").click()
+        wait_for(d, "!document.getElementById('box').open", what="the box to close")
+        mouse_tap(d, 40, 230)
+        wait_state(d, "state", "DayIntro")
+
+
+def test_landscape_phone(url):
+    """On a landscape phone the whole screen fits, at a whole-number scale of device pixels."""
+    with chromium(mobile=True, width=740, height=360) as d:
+        open_game(d, url)
+        fit = d.execute_script("""
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return [r.width * devicePixelRatio / 240, r.height * devicePixelRatio / 320, r.top, r.bottom, innerHeight];""")
+        assert fit[0] == fit[1] and fit[0] == int(fit[0]) and fit[0] >= 1, fit
+        assert fit[2] >= 0 and fit[3] <= fit[4], fit
+        shot(d, "landscape")
 
 
 def test_program_missing(url):
