@@ -118,7 +118,7 @@
         navigator.locks.request('bonko-game', { ifAvailable: true }, (lock) => {
           if (!lock) { resolve(false); return undefined; }
           resolve(true);
-          return new Promise(() => {});  // held until the page goes
+          return new Promise((release) => { page.releaseInstance = release; });  // until the game ends
         }).catch(() => resolve(true));
       });
     }
@@ -396,6 +396,7 @@
   page.ended = function (code) {
     running = false;
     page.exitCode = code;
+    if (page.releaseInstance) page.releaseInstance();  // another tab may start the game now
     if (page.otherTab) {
       canvas.hidden = true;
       notice('BONKO is already open in another tab of this browser; this tab leaves it alone.');
