@@ -138,8 +138,8 @@ def main():
                 total, each = measure(d, secs)
                 f1 = frame_figures(d)
                 frames = f1[0] - f0[0]
-                per_frame_ms = ((f1[1] - f0[1]) + (f1[2] - f0[2])) / max(1, frames)
                 results["round"] = total
+                print(f"game in a round: {100 * total:.1f} % of a core, {frames:.0f} frames")
                 renderer = max(each, key=each.get)
                 # The frame alone, as frame_bench times it: switches off (no audio), a thousand
                 # paints of 16 ms in a row, timed in the page.
@@ -147,14 +147,18 @@ def main():
                 web_test.mouse_tap(d, 210, 282)
                 web_test.wait_state(d, "musicEnabled", False)
                 web_test.wait_state(d, "soundEnabled", False)
-                bench_ms = min(d.execute_script("return Module._bonko_web_bench_frames(1000)") for _ in range(3))
-                results["frame_ms"] = bench_ms / 1000
+                quiet, _ = measure(d, secs)
+                print(f"game in a round, both switches off (no sound): {100 * quiet:.1f} % of a core")
+                runs = [d.execute_script("""
+                    const e = Module._bonko_web_display_stat(2), w = Module._bonko_web_frame_work_ms();
+                    const all = Module._bonko_web_bench_frames(1000);
+                    return [all, Module._bonko_web_display_stat(2) - e, Module._bonko_web_frame_work_ms() - w];""")
+                        for _ in range(3)]
+                best = min(runs)
+                results["frame_ms"] = best[0] / 1000
                 print(f"wasm frame, 1000 paints in a row: {1000 * results['frame_ms']:.1f} us a frame "
-                      f"(update + render + end of frame)")
-                results["work_ms"] = (f1[2] - f0[2]) / max(1, frames)
-                print(f"game in a round: {100 * total:.1f} % of a core, {frames:.0f} frames, "
-                      f"{1000 * per_frame_ms:.1f} us a frame (update + render + end of frame), of which "
-                      f"update + render {1000 * results['work_ms']:.1f} us")
+                      f"(update + render + end of frame), of which the end of frame (compare, convert, "
+                      f"put into the canvas) {best[1]:.1f} us and update + render {best[2]:.1f} us")
                 d.switch_to.new_window("tab")
                 d.get("about:blank")
                 time.sleep(1)

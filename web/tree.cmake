@@ -15,7 +15,7 @@ link_directories(${BONKO_WEB_DEPS}/lib)
 add_compile_options(-Wall -Wextra)
 # memcpy and memset as the engine's own memory.copy and memory.fill: the game's frame is some
 # thousand short row copies, which the C library's loop makes several times slower.
-add_compile_options(-mbulk-memory)
+add_compile_options(-mbulk-memory -msimd128)
 add_link_options(-mbulk-memory)
 
 add_subdirectory(platform)

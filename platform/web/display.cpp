@@ -4,9 +4,8 @@
 // costs a comparison. The eight bits of a channel repeat its top bits, as a GPU expands 565.
 #include <emscripten/emscripten.h>
 
-#include <array>
-#include <cstring>
-#include <memory>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/display.h"
@@ -42,34 +41,29 @@ WebDisplay& State() {
 // Every present routine writes all 240 x 320 pixels, so the frame handed out never needs to start
 // as a copy of the one shown.
 
-// RGBA (little-endian: red in the lowest byte) of each 565 value.
-const std::array<uint32_t, 65536>& Palette() {
-    static const auto table = [] {
-        auto t = std::make_unique<std::array<uint32_t, 65536>>();
-        for (uint32_t v = 0; v < 65536; ++v) {
-            const uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-            const uint32_t r8 = (r << 3) | (r >> 2), g8 = (g << 2) | (g >> 4), b8 = (b << 3) | (b >> 2);
-            (*t)[v] = 0xFF000000u | (b8 << 16) | (g8 << 8) | r8;
-        }
-        return t;
-    }();
-    return *table;
-}
-
-// Converts rows [top, bottom) of the frame and puts them into the canvas.
+// Converts rows [top, bottom) of the frame to RGBA (little-endian: red in the lowest byte), each
+// channel's top bits repeated below them, and puts them into the canvas. Plain arithmetic, which
+// the compiler turns into SIMD.
 void Show(WebDisplay& d, const uint8_t* frame, int top, int bottom) {
-    const auto& palette = Palette();
     uint32_t* out = d.rgba.data();
+    const auto* in = reinterpret_cast<const uint16_t*>(frame);
     for (int i = top * kWidth; i < bottom * kWidth; ++i) {
-        uint16_t v;
-        std::memcpy(&v, frame + 2 * i, 2);
-        out[i] = palette[v];
+        const uint32_t v = in[i];
+        const uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+        out[i] =
+            0xFF000000u | ((b << 3) | (b >> 2)) << 16 | ((g << 2) | (g >> 4)) << 8 | ((r << 3) | (r >> 2));
     }
     bonko_web_present(reinterpret_cast<const uint8_t*>(out), kWidth, kHeight, top, bottom - top);
 }
 
+// Compares one row of two frames a word at a time (the C library's memcmp goes byte by byte).
 bool SameRow(const uint8_t* a, const uint8_t* b, int y) {
-    return std::memcmp(a + size_t(y) * kPitch, b + size_t(y) * kPitch, kPitch) == 0;
+    const auto* p = reinterpret_cast<const uint64_t*>(a + size_t(y) * kPitch);
+    const auto* q = reinterpret_cast<const uint64_t*>(b + size_t(y) * kPitch);
+    uint64_t differ = 0;
+    for (int i = 0; i < kPitch / 8; ++i)
+        differ |= p[i] ^ q[i];
+    return differ == 0;
 }
 
 }  // namespace
