@@ -66,6 +66,14 @@ class WebWaveOut final : public platform::waveout::WaveOutCore {
         }
     }
 
+    // True when a stream has something to play now.
+    bool Playing() {
+        std::lock_guard lock(mutex_);
+        for (const auto& s : streams_)
+            if (!s->paused && s->head) return true;
+        return false;
+    }
+
   protected:
     uint32_t CountDevices() override {
         if (!asked_) {
@@ -141,6 +149,13 @@ platform::waveout::WaveOutCore& platform::waveout::Backend() {
 
 void web::PlayAudioSilently(uint32_t ms) {
     Output().PlaySilently(ms);
+}
+
+void web::TellAudioPlaying() {
+    static int told = -1;
+    const int playing = Output().Playing() ? 1 : 0;
+    if (playing != told) bonko_web_audio_playing(playing);
+    told = playing;
 }
 
 }  // namespace bonko

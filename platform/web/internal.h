@@ -20,12 +20,16 @@ void bonko_web_message_box(const char* text, const char* caption);
 int bonko_web_other_instance();
 // The sample rate of the page's Web Audio output; 0 when it has none.
 int bonko_web_audio_rate();
+// Whether a stream has something to play: the page lets its output sleep while none has.
+void bonko_web_audio_playing(int playing);
 int bonko_web_persist(const char* path);
 void bonko_web_ended(int code);
 }
 
 namespace bonko::web {
 
+// Tells the page whether the output has anything to play (looked at once per paint).
+void TellAudioPlaying();
 // Plays `ms` of the queued audio into nothing, so that whatever waits for blocks to finish goes on.
 void PlayAudioSilently(uint32_t ms);
 // True while the display is suspended: frames then come every 50 ms, not per animation frame.

@@ -86,6 +86,10 @@ mergeInto(LibraryManager.library, {
     return page && page.audio ? page.audio.sampleRate : 0;
   },
 
+  bonko_web_audio_playing: function (playing) {
+    if (Module.bonkoPage && Module.bonkoPage.audioPlaying) Module.bonkoPage.audioPlaying(!!playing);
+  },
+
   bonko_web_persist: function (path) {
     var page = Module.bonkoPage;
     var name = UTF8ToString(path);

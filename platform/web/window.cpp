@@ -89,6 +89,7 @@ bool platform::GetMessage(Message& out) {
         }
         if (next != Pending::None && w.Take(out)) {
             if (out.message == kMsgPaint) {
+                web::TellAudioPlaying();
                 w.paintNow = false;
                 w.paintDue = now + (web::DisplaySuspended() ? kSuspendedIntervalMs : kIdleIntervalMs);
             }

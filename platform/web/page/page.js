@@ -222,11 +222,39 @@
     };
     node.connect(context.destination);
     page.audioNode = node;  // kept: a node nobody holds may be collected
+    if (context.state === 'running') {  // a browser that allows sound without a gesture
+      unlocked = true;
+      setTimeout(() => { if (!playing) scheduleSleep(); }, 0);
+    }
     return context;
   }
+  // The output sleeps (the context suspended) while nothing plays, for a second after the last
+  // sound: a running context costs the browser a share of a core even when silent. It wakes when
+  // the program has something to play again, once a gesture has allowed sound at all.
+  let unlocked = false, playing = false, sleepTimer = 0;
   function unlockAudio() {
-    if (page.audio && page.audio.state !== 'running') page.audio.resume().catch(() => {});
+    if (!page.audio || page.audio.state === 'running') return;
+    page.audio.resume().then(() => {
+      unlocked = true;
+      if (!playing) scheduleSleep();
+    }).catch(() => {});
   }
+  function scheduleSleep() {
+    clearTimeout(sleepTimer);
+    sleepTimer = setTimeout(() => {
+      if (!playing && page.audio && page.audio.state === 'running') page.audio.suspend().catch(() => {});
+    }, 1000);
+  }
+  page.audioPlaying = function (now) {
+    playing = now;
+    if (!page.audio || !unlocked) return;
+    if (!now) {
+      scheduleSleep();
+    } else if (!document.hidden) {
+      clearTimeout(sleepTimer);
+      if (page.audio.state !== 'running') page.audio.resume().catch(() => {});
+    }
+  };
 
   // --- the canvas's size: the largest whole multiple in device pixels that fits -----------------
   function layout() {
@@ -363,7 +391,7 @@
         page.audio.suspend().catch(() => {});
       }
     } else {
-      if (page.audio && page.audioWasRunning) page.audio.resume().catch(() => {});
+      if (page.audio && (page.audioWasRunning || playing) && unlocked) page.audio.resume().catch(() => {});
       page.audioWasRunning = false;
       gainFocus();
     }
