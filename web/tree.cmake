@@ -13,10 +13,9 @@ find_package(PkgConfig REQUIRED)
 link_directories(${BONKO_WEB_DEPS}/lib)
 
 add_compile_options(-Wall -Wextra)
-# memcpy and memset as the engine's own memory.copy and memory.fill: the game's frame is some
-# thousand short row copies, which the C library's loop makes several times slower.
-add_compile_options(-mbulk-memory -msimd128)
-add_link_options(-mbulk-memory)
+# WebAssembly SIMD (every current browser has it): the drawing loops the compiler vectorises for
+# the desktop are vectorised here too, which makes update and render about three times as fast.
+add_compile_options(-msimd128)
 
 add_subdirectory(platform)
 add_subdirectory(graphics)
