@@ -146,7 +146,9 @@ def wait_state(driver, field, value, limit=30):
 
 
 def hit_boss(driver, tap, limit=30):
-    """Starts the day from the menu and taps rising bosses until one is hit (score 100)."""
+    """Starts the day from the menu and taps rising bosses until one is hit (score 100); the state
+    then, with the number of taps made in "taps"."""
+    taps = 2
     tap(driver, 40, 230)  # Start
     wait_state(driver, "state", "DayIntro")
     tap(driver, 120, 200)  # the calendar: the day starts
@@ -157,10 +159,11 @@ def hit_boss(driver, tap, limit=30):
         point = driver.execute_script("return Module._bonko_web_tap_for(0)")  # a boss
         if point >= 0:
             tap(driver, point & 0xFFFF, point >> 16)
+            taps += 1
             time.sleep(0.1)
         else:
             time.sleep(0.03)
-    return state(driver)
+    return dict(state(driver), taps=taps)
 
 
 def stored_settings(driver):
@@ -203,6 +206,10 @@ def test_mouse_taps(url):
         open_game(d, url + "?record")
         s = hit_boss(d, mouse_tap)
         assert s["score"] == 100 and s["highScore"] == 100, s
+        time.sleep(0.3)
+        play = d.execute_script("return bonkoPage.recordedPlay()")
+        downs = sum(1 for line in play.splitlines() if line.startswith("pen down"))
+        assert downs == s["taps"], (s["taps"], downs)
         shot(d, "mouse-hit")
 
 
@@ -212,10 +219,11 @@ def test_touch_taps(url):
         open_game(d, url + "?record")
         s = hit_boss(d, touch_tap)
         assert s["score"] == 100, s
+        time.sleep(0.3)  # the last lift's paint
         play = d.execute_script("return bonkoPage.recordedPlay()")
         downs = sum(1 for line in play.splitlines() if line.startswith("pen down"))
         ups = sum(1 for line in play.splitlines() if line.startswith("pen up"))
-        assert downs == ups and downs >= 3, play
+        assert downs == ups == s["taps"], (s["taps"], downs, ups)
         shot(d, "touch-hit")
 
 
