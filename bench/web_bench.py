@@ -135,11 +135,14 @@ def main():
             with chromium() as d:
                 start_round(d, url)
                 f0 = frame_figures(d)
+                g0 = d.execute_script("return bonkoPage.audioGlitches")
                 total, each = measure(d, secs)
                 f1 = frame_figures(d)
+                g1 = d.execute_script("return bonkoPage.audioGlitches")
                 frames = f1[0] - f0[0]
                 results["round"] = total
-                print(f"game in a round: {100 * total:.1f} % of a core, {frames:.0f} frames")
+                print(f"game in a round: {100 * total:.1f} % of a core, {frames:.0f} frames, "
+                      f"{g1 - g0} audio buffers late (ScriptProcessorNode, 2048 frames)")
                 renderer = max(each, key=each.get)
                 # The frame alone, as frame_bench times it: switches off (no audio), a thousand
                 # paints of 16 ms in a row, timed in the page.

@@ -50,6 +50,7 @@
     otherTab: false,
     audio: null,
     audioPeak: 0,
+    audioGlitches: 0,
     missing: [],
     ended: null,
     persist: null,
@@ -210,6 +211,10 @@
     const node = context.createScriptProcessor(2048, 0, 2);
     node.onaudioprocess = (e) => {
       const out = e.outputBuffer, frames = out.length;
+      // A buffer that comes later than the one before it ended was not filled in time: a glitch.
+      if (page.audioNext !== undefined && e.playbackTime > page.audioNext + 0.5 * frames / context.sampleRate)
+        page.audioGlitches++;
+      page.audioNext = e.playbackTime + frames / context.sampleRate;
       const left = out.getChannelData(0), right = out.getChannelData(1);
       const ptr = running ? Module._bonko_web_audio_mix(frames) : 0;
       if (!ptr) { left.fill(0); right.fill(0); return; }
