@@ -17,6 +17,7 @@ bash "$root/scripts/debian-source.sh" "$src" zlib minizip libogg libvorbisidec
 
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include/minizip" "$prefix/include/ogg" "$prefix/include/tremor" \
     "$prefix/obj"
+# A library is built again when these change (its stamp holds them with the source's version).
 cflags=(-O2 -w)
 
 # build NAME SOURCE_DIR FLAGS... -- FILES...: compiles the files and archives them as libNAME.a,
@@ -28,7 +29,7 @@ build() {
     while [[ $1 != -- ]]; do flags+=("$1"); shift; done
     shift
     local stamp=$prefix/lib/lib$name.a.version version
-    version=$(cat "$src/$(basename "$dir")/.unpacked")
+    version="$(cat "$src/$(basename "$dir")/.unpacked") ${cflags[*]}"
     if [[ -f $prefix/lib/lib$name.a && -f $stamp && "$(cat "$stamp")" == "$version" ]]; then return; fi
     echo "web-deps: $name $version" >&2
     local objs=() f obj
