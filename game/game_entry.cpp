@@ -48,12 +48,11 @@ SettingsTarget GameSettings(Application& app) {
     return static_cast<Game&>(app).settingsTarget();
 }
 
-// The input messages the backend posts, as the script's commands.
+}  // namespace
+
 void RecordMessage(const platform::Message& message, void*) {
     recorder.Message(message);
 }
-
-}  // namespace
 
 std::optional<EntryServices> GameEntryServices(const GameOptions& options) {
     chosen = options;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/window.h"
 #include "shell/entry.h"
 
 namespace bonko {
@@ -20,6 +21,11 @@ struct GameOptions {
 // The entry services that make the Game (with `options`) and bind its settings; nullopt, with a
 // line on stderr, when the record file cannot be written.
 std::optional<EntryServices> GameEntryServices(const GameOptions& options);
+
+// The observer GameEntryServices sets for a recording: the input messages as the script's
+// commands (nothing without a recording). An entry that observes the messages itself, and so
+// replaces it, passes each message on.
+void RecordMessage(const platform::Message& message, void* context);
 
 // The running game, for tools that observe it; null before it is made and after it has ended.
 const Game* RunningGame();

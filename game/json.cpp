@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace bonko {
 namespace {
@@ -39,8 +40,20 @@ void Quote(std::string& out, const std::string& s) {
 // The shortest text that reads back as the same float: 1.3, not 1.29999995.
 std::string FloatText(float f) {
     char buffer[32];
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, f);
     return error == std::errc{} ? std::string(buffer, end) : "0";
+#else
+    // A C++ library without float to_chars (the browser build's): the fewest significant digits
+    // that read back as the same float. The same digits, though a large or small value may be
+    // written with an exponent where to_chars would not.
+    for (int digits = 1; digits < 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(f));
+        if (std::strtof(buffer, nullptr) == f) return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.9g", double(f));
+    return buffer;
+#endif
 }
 
 }  // namespace

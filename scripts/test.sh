@@ -5,7 +5,9 @@
 #   3. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (gcc) in
 #      build-asan/, except the tests labelled `rebuild` (they build a second, uninstrumented tree);
 #   4. the tests labelled `threads` under ThreadSanitizer in build-tsan/;
-#   5. the libFuzzer harnesses (clang, ASan+UBSan) in build-fuzz/, each for a short bounded time.
+#   5. the libFuzzer harnesses (clang, ASan+UBSan) in build-fuzz/, each for a short bounded time;
+#   6. the browser build in build-web/ (scripts/web.sh --build-only) and the tests labelled `web`:
+#      the game in Debian's headless Chromium.
 # FUZZ_SECONDS sets the time per harness (default 15), JOBS the parallel jobs (default: one per
 # processor). Each stage prints how long it took.
 set -euo pipefail
@@ -27,7 +29,7 @@ stage_done "formatting"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE web
 stage_done "release build and tests"
 
 # Several tests only prove their point (bounds, lifetimes, overflow) with the sanitizers watching.
@@ -47,4 +49,11 @@ stage_done "TSan build and threaded tests"
 
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-15}"
 stage_done "fuzzing"
+
+# The browser: the web tree and its site, then the release tree again so that it registers the
+# browser tests for that site.
+JOBS=$jobs bash scripts/web.sh --build-only
+cmake -S . -B build >/dev/null
+ctest --test-dir build --output-on-failure -L web
+stage_done "browser build and tests"
 echo "test.sh: all tests passed"

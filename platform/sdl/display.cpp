@@ -403,7 +403,7 @@ bool platform::CloseInput() {
 }
 
 platform::KeyList platform::GetDefaultKeys(int) {
-    return sdl::DefaultKeys();
+    return KeyboardKeys();
 }
 
 // Suspended, nothing is drawn, and the screensaver may run again.

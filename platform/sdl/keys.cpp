@@ -35,12 +35,4 @@ uint16_t KeyCodeFor(SDL_Keycode key) {
     }
 }
 
-platform::KeyList DefaultKeys() {
-    const auto entry = [](uint16_t code) { return platform::KeyEntry{int16_t(code), 0, 0}; };
-    return {entry(platform::kKeyUp),   entry(platform::kKeyDown),
-            entry(platform::kKeyLeft), entry(platform::kKeyRight),
-            entry(kButtonA),           entry(kButtonB),
-            entry(kButtonC),           entry(kButtonStart)};
-}
-
 }  // namespace bonko::sdl

@@ -10,6 +10,7 @@
 
 #include "audio/sound_bank.h"
 #include "game/game.h"
+#include "game/random.h"
 #include "platform/headless/headless.h"
 #include "shell/paths.h"
 #include "tests/support/fresh_process.h"
@@ -100,14 +101,14 @@ class GameTest : public FreshProcessTest {
     std::unique_ptr<Game> game;
 };
 
-// The values std::rand gives after `seed`, so a test can say which draw decides what without
-// copying numbers out of the generator.
+// The values the game's generator gives after `seed`, so a test can say which draw decides what
+// without copying numbers out of the generator.
 inline std::vector<int> RandSequence(unsigned seed, int count) {
-    std::srand(seed);
+    SeedRandom(seed);
     std::vector<int> values;
     for (int i = 0; i < count; ++i)
-        values.push_back(std::rand());
-    std::srand(seed);
+        values.push_back(Rand());
+    SeedRandom(seed);
     return values;
 }
 

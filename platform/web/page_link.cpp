@@ -1,0 +1,15 @@
+// The backend's controls that only pass a request on to the page.
+#include "platform/web/internal.h"
+#include "platform/web/web.h"
+
+namespace bonko {
+
+bool web::PersistFile(const std::string& path) {
+    return bonko_web_persist(path.c_str()) != 0;
+}
+
+void web::ProgramEnded(int code) {
+    bonko_web_ended(code);
+}
+
+}  // namespace bonko

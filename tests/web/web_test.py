@@ -1,0 +1,432 @@
+#!/usr/bin/python3
+"""The game in a real browser: Debian's Chromium, headless, against the built site on 127.0.0.1.
+
+    web_test.py --site build-web/site --sim build/tools/bonko-sim --game-dir build/game CASE
+
+CASE is one of the functions below named test_CASE; each runs with a fresh browser profile and
+server. Screenshots of what the browser showed go to --shots (default: a temporary directory).
+"""
+import argparse
+import base64
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import chromium, served, state, wait_for  # noqa: E402
+
+WIDTH, HEIGHT = 240, 320
+ARGS = None
+
+
+# --- pictures -----------------------------------------------------------------------------------
+def read_png(path):
+    """An 8-bit RGB or RGBA PNG (as bonko-sim writes them) as a list of rows of (r, g, b)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, f"{path}: unsupported PNG"
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * bpp
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = previous[i]
+            c = previous[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        previous = line
+    return rows
+
+
+def to565(r, g, b):
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+
+
+def golden(name):
+    rows = read_png(os.path.join(ARGS.source, "tests", "golden", "frames", name))
+    return [to565(*px) for row in rows for px in row]
+
+
+def canvas_frame(driver):
+    """The canvas's pixels as 565 values (the frame buffer the game drew)."""
+    data = base64.b64decode(driver.execute_script("""
+        const c = document.getElementById('screen');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let s = '';
+        for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+        return btoa(s);"""))
+    return [to565(data[i], data[i + 1], data[i + 2]) for i in range(0, len(data), 4)]
+
+
+def differing(a, b):
+    return sum(1 for x, y in zip(a, b) if x != y) + abs(len(a) - len(b))
+
+
+def shot(driver, name):
+    path = os.path.join(ARGS.shots, name + ".png")
+    driver.save_screenshot(path)
+    print(f"screenshot: {path}")
+
+
+# --- the page -----------------------------------------------------------------------------------
+def open_game(driver, url, until="MainMenu"):
+    driver.get(url)
+    wait_for(driver, f"window.bonkoPage && bonkoPage.started && "
+                     f"JSON.parse(Module.UTF8ToString(Module._bonko_web_state())).state === '{until}'",
+             what=f"the game's {until}")
+
+
+def client_point(driver, x, y):
+    """The page's point (CSS pixels) at the middle of screen pixel (x, y)."""
+    return driver.execute_script(f"""
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return [r.left + ({x} + 0.5) * r.width / {WIDTH}, r.top + ({y} + 0.5) * r.height / {HEIGHT}];""")
+
+
+def mouse_tap(driver, x, y):
+    cx, cy = client_point(driver, x, y)
+    for kind in ("mousePressed", "mouseReleased"):
+        driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+            "type": kind, "x": cx, "y": cy, "button": "left", "buttons": 1 if kind == "mousePressed" else 0,
+            "clickCount": 1})
+
+
+def touch_tap(driver, x, y):
+    cx, cy = client_point(driver, x, y)
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": cx, "y": cy}]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def key(driver, code, down=True, ctrl=False):
+    names = {"Escape": ("Escape", "Escape", 27), "a": ("a", "KeyA", 65)}
+    k, c, vk = names[code]
+    driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+        "type": "keyDown" if down else "keyUp", "key": k, "code": c, "windowsVirtualKeyCode": vk,
+        "modifiers": 2 if ctrl else 0})
+
+
+def wait_state(driver, field, value, limit=30):
+    deadline = time.monotonic() + limit
+    while True:
+        s = state(driver)
+        if s.get(field) == value:
+            return s
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {limit} s for {field} = {value}; the game has {s}")
+        time.sleep(0.05)
+
+
+def hit_boss(driver, tap, limit=30):
+    """Starts the day from the menu and taps rising bosses until one is hit (score 100); the state
+    then, with the number of taps made in "taps"."""
+    taps = 2
+    tap(driver, 40, 230)  # Start
+    wait_state(driver, "state", "DayIntro")
+    tap(driver, 120, 200)  # the calendar: the day starts
+    wait_state(driver, "state", "Round")
+    deadline = time.monotonic() + limit
+    while state(driver).get("score", 0) < 100:
+        assert time.monotonic() < deadline, f"no boss hit in {limit} s: {state(driver)}"
+        point = driver.execute_script("return Module._bonko_web_tap_for(0)")  # a boss
+        if point >= 0:
+            tap(driver, point & 0xFFFF, point >> 16)
+            taps += 1
+            time.sleep(0.1)
+        else:
+            time.sleep(0.03)
+    return dict(state(driver), taps=taps)
+
+
+def stored_settings(driver):
+    """Every file the page keeps in IndexedDB, as text."""
+    return driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const r = indexedDB.open('bonko', 1);
+        r.onupgradeneeded = () => r.result.createObjectStore('files');
+        r.onsuccess = () => {
+          const out = {};
+          const c = r.result.transaction('files').objectStore('files').openCursor();
+          c.onsuccess = () => { const k = c.result; if (!k) { r.result.close(); done(out); return; }
+                                out[k.key] = new TextDecoder().decode(k.value); k.continue(); };
+        };
+        r.onerror = () => done(null);""")
+
+
+# --- the cases ----------------------------------------------------------------------------------
+def test_frames(url):
+    """The menu and Monday's intro, read back from the canvas, are bonko-sim's golden frames."""
+    with chromium() as d:
+        open_game(d, url)
+        menu = golden("menu.png")
+        # The menu's speech bubble comes after a few seconds; before it every frame is the picture.
+        frame = canvas_frame(d)
+        assert differing(frame, menu) == 0, f"the menu differs from menu.png in {differing(frame, menu)} pixels"
+        shot(d, "menu")
+        mouse_tap(d, 40, 230)
+        wait_state(d, "state", "DayIntro")
+        time.sleep(0.3)
+        frame = canvas_frame(d)
+        monday = golden("monday.png")
+        assert differing(frame, monday) == 0, f"Monday differs from monday.png in {differing(frame, monday)} pixels"
+        shot(d, "monday")
+
+
+def test_mouse_taps(url):
+    """Mouse clicks start the day and hit a rising boss; the play's record has one press per click."""
+    with chromium() as d:
+        open_game(d, url + "?record")
+        s = hit_boss(d, mouse_tap)
+        assert s["score"] == 100 and s["highScore"] == 100, s
+        time.sleep(0.3)
+        play = d.execute_script("return bonkoPage.recordedPlay()")
+        downs = sum(1 for line in play.splitlines() if line.startswith("pen down"))
+        assert downs == s["taps"], (s["taps"], downs)
+        shot(d, "mouse-hit")
+
+
+def test_touch_taps(url):
+    """Touches (as on a phone) start the day and hit a rising boss, each touch one tap, not also a click."""
+    with chromium(mobile=True, width=360, height=640) as d:
+        open_game(d, url + "?record")
+        s = hit_boss(d, touch_tap)
+        assert s["score"] == 100, s
+        time.sleep(0.3)  # the last lift's paint
+        play = d.execute_script("return bonkoPage.recordedPlay()")
+        downs = sum(1 for line in play.splitlines() if line.startswith("pen down"))
+        ups = sum(1 for line in play.splitlines() if line.startswith("pen up"))
+        assert downs == ups == s["taps"], (s["taps"], downs, ups)
+        shot(d, "touch-hit")
+
+
+def test_audio(url):
+    """After the first tap the context runs and the first day's music is heard from Web Audio."""
+    with chromium() as d:
+        open_game(d, url)
+        mouse_tap(d, 40, 230)
+        wait_for(d, "bonkoPage.audio.state === 'running'", what="the audio context to run")
+        wait_state(d, "state", "DayIntro")
+        mouse_tap(d, 120, 200)
+        wait_state(d, "state", "Round")
+        wait_for(d, "bonkoPage.audioPeak > 0.01", limit=15, what="sound from Web Audio")
+
+
+def test_reload_keeps_settings(url):
+    """The best score and both switches survive a reload (the game ended with Escape)."""
+    with chromium() as d:
+        open_game(d, url)
+        mouse_tap(d, 40, 262)  # music off
+        wait_state(d, "musicEnabled", False)
+        mouse_tap(d, 40, 277)  # sound off
+        wait_state(d, "soundEnabled", False)
+        hit_boss(d, mouse_tap)
+        key(d, "Escape")
+        wait_for(d, "bonkoPage.exitCode === 0", what="the game's end")
+        stored = stored_settings(d)
+        assert stored and any("HighScore" in v for v in stored.values()), stored
+        shot(d, "ended")
+        open_game(d, url)
+        s = state(d)
+        assert s["highScore"] == 100 and not s["musicEnabled"] and not s["soundEnabled"], s
+
+
+def test_pagehide_keeps_best(url):
+    """Leaving the page in the middle of a round keeps the best score."""
+    with chromium() as d:
+        open_game(d, url)
+        hit_boss(d, mouse_tap)
+        d.get("about:blank")  # pagehide
+        open_game(d, url)
+        assert state(d)["highScore"] == 100, state(d)
+
+
+def test_second_tab(url):
+    """A second tab says the game is open in another one and leaves the settings alone."""
+    with chromium() as d:
+        open_game(d, url)
+        hit_boss(d, mouse_tap)
+        first = d.current_window_handle
+        d.switch_to.new_window("tab")
+        d.get(url)
+        wait_for(d, "document.getElementById('notices').innerText.includes('another tab')", what="the notice")
+        assert wait_for(d, "bonkoPage.exitCode === 0", what="the second start's end")
+        shot(d, "second-tab")
+        before = stored_settings(d)
+        d.close()
+        d.switch_to.window(first)
+        assert stored_settings(d) == before
+        assert state(d)["highScore"] == 100, "the first tab's game goes on"
+
+
+def test_recorded_play_replays(url):
+    """A play recorded in the browser replays in bonko-sim to the same state."""
+    with chromium() as d:
+        open_game(d, url + "?record")
+        hit_boss(d, mouse_tap)
+        time.sleep(1.5)
+        assert d.execute_script("return !!document.getElementById('download-play')"), "the play is offered"
+        play, now = d.execute_script(
+            "return [bonkoPage.recordedPlay(), JSON.parse(Module.UTF8ToString(Module._bonko_web_state()))]")
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
+        out = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0, out.stderr
+        replayed = json.loads(out.stdout.strip().splitlines()[-1])
+    for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
+        assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
+
+
+def test_hidden_tab(url):
+    """A hidden tab draws nothing; back in front it draws again."""
+    with chromium() as d:
+        open_game(d, url)
+        mouse_tap(d, 40, 230)
+        wait_state(d, "state", "DayIntro")
+        mouse_tap(d, 120, 200)
+        wait_state(d, "state", "Round")
+        d.execute_script("""
+            window.bonkoVisibility = [];
+            // Captured on the way down, before the page's own handler lets the game go on.
+            window.addEventListener('visibilitychange', () =>
+              bonkoVisibility.push([document.visibilityState, bonkoPage.presented, performance.now()]), true);""")
+        first = d.current_window_handle
+        d.switch_to.new_window("tab")
+        d.get("about:blank")
+        time.sleep(3)
+        d.switch_to.window(first)
+        log = wait_for(d, "bonkoVisibility.length >= 2 && bonkoVisibility", what="hidden and shown again")
+        hidden, shown = log[0], log[1]
+        assert hidden[0] == "hidden" and shown[0] == "visible", log
+        assert shown[2] - hidden[2] > 2000, log
+        assert shown[1] == hidden[1], f"frames drawn while hidden: {shown[1] - hidden[1]}"
+        count = d.execute_script("return bonkoPage.presented")
+        wait_for(d, f"bonkoPage.presented > {count}", what="drawing again")
+
+
+def test_missing_art(url):
+    """An Art.dat the server lacks is named on the page, and the game still reaches its menu."""
+    with chromium() as d:
+        open_game(d, url)
+        notices = d.execute_script("return document.getElementById('notices').innerText")
+        assert "Art.dat" in notices, notices
+        assert d.execute_script("return bonkoPage.missing") == ["Art.dat"]
+        logged = [e["message"] for e in d.get_log("browser")]
+        assert any("Art.dat is missing" in m for m in logged), logged
+        shot(d, "missing-art")
+
+
+def test_offline_after_first_visit(url):
+    """After one visit the service worker has the page, the program and the game's files: the game
+    starts with the network gone, every file there."""
+    with chromium() as d:
+        open_game(d, url)
+        wait_for(d, "navigator.serviceWorker.controller || null", what="the service worker to take the page")
+        wait_for(d, "caches.open('bonko-v1').then(c => c.keys()).then(k => k.length)", what="the kept files")
+        kept = d.execute_async_script(
+            "const done = arguments[0]; caches.open('bonko-v1').then(c => c.keys()).then(k => done(k.map(r => r.url)))")
+        for name in ("bonko.wasm", "game/Art.dat", "game/Sounds.dat", "game/Music/Jazz.ogg"):
+            assert any(k.endswith(name) for k in kept), (name, kept)
+        d.execute_cdp_cmd("Network.enable", {})
+        d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                          {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        open_game(d, url)
+        assert d.execute_script("return bonkoPage.missing") == [], "every file came from the kept copies"
+
+
+def test_about_box(url):
+    """Ctrl+A shows the About box as the page's dialog; the page goes on meanwhile, the game after
+    it is dismissed."""
+    with chromium(height=900) as d:
+        open_game(d, url)
+        key(d, "a", ctrl=True)
+        key(d, "a", down=False, ctrl=True)
+        text = wait_for(d, "document.getElementById('box').open && document.getElementById('box-text').innerText",
+                        what="the About box")
+        assert "BONKO" in text or len(text) > 10, text
+        shot(d, "about")
+        presented = d.execute_script("return bonkoPage.presented")
+        time.sleep(0.5)
+        assert d.execute_script("return bonkoPage.presented") == presented, "the game waits for the box"
+        d.find_element("id", "box-ok").click()
+        wait_for(d, "!document.getElementById('box').open", what="the box to close")
+        mouse_tap(d, 40, 230)
+        wait_state(d, "state", "DayIntro")
+
+
+def test_landscape_phone(url):
+    """On a landscape phone the whole screen fits, at a whole-number scale of device pixels."""
+    with chromium(mobile=True, width=740, height=360) as d:
+        open_game(d, url)
+        fit = d.execute_script("""
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return [r.width * devicePixelRatio / 240, r.height * devicePixelRatio / 320, r.top, r.bottom, innerHeight];""")
+        assert fit[0] == fit[1] and fit[0] == int(fit[0]) and fit[0] >= 1, fit
+        assert fit[2] >= 0 and fit[3] <= fit[4], fit
+        shot(d, "landscape")
+
+
+def test_program_missing(url):
+    """A page whose program cannot be fetched says so instead of staying blank."""
+    with chromium() as d:
+        for missing, said in (("bonko.wasm", "could not be started"), ("bonko.js", "could not be fetched")):
+            with served(ARGS.site, omit=[missing], seconds=120) as broken:
+                d.get(broken)
+                text = wait_for(d, "document.getElementById('notices').innerText", what="a notice")
+                assert said in text, (missing, text)
+                assert d.execute_script("return document.getElementById('loading').hidden")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--game-dir", required=True)
+    parser.add_argument("--source", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+    parser.add_argument("--shots")
+    parser.add_argument("case")
+    ARGS = parser.parse_args()
+    ARGS.shots = ARGS.shots or tempfile.mkdtemp(prefix="bonko-web-shots-")
+    os.makedirs(ARGS.shots, exist_ok=True)
+    case = globals().get("test_" + ARGS.case)
+    if not case:
+        sys.exit(f"web_test.py: no case {ARGS.case}")
+    omit = ["game/Art.dat"] if ARGS.case == "missing_art" else []
+    with served(ARGS.site, omit=omit, seconds=600) as url:
+        case(url)
+    print(f"web_test.py: {ARGS.case} passed")
+
+
+if __name__ == "__main__":
+    main()
