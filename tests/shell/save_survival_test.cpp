@@ -164,6 +164,9 @@ class DataDir {
 class SaveSurvival : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A probe killed between two commands leaves its end of the command pipe closed: the next
+        // write must fail with EPIPE (the reply it waits for then tells), not end the test.
+        ::signal(SIGPIPE, SIG_IGN);
         dir_ = data_ / "Larkwell/Bonkathon/";
         file_ = dir_ + "settings.ini";
         err_ = work_ / "stderr";
