@@ -20,6 +20,7 @@
 #include "audio/ogg.h"
 #include "audio/sound_bank.h"
 #include "bench/rounds.h"
+#include "bench/typical_round.h"
 #include "game/assets.h"
 #include "game/game.h"
 #include "graphics/bmp.h"
@@ -32,7 +33,6 @@ namespace bonko {
 namespace {
 
 constexpr size_t kFrameBytes = size_t(kScreenWidth) * kScreenHeight * 2;
-constexpr int32_t kFrameMs = 20;
 
 // What went wrong in a benchmark, reported after the run (this version of the library cannot skip a
 // repetition with an error).
@@ -45,9 +45,13 @@ bool RenderGame(void* game, Surface& backBuffer) {
     return static_cast<Game*>(game)->render(backBuffer);
 }
 
-void Frame(Game& game, int32_t ms = kFrameMs) {
+void Frame(Game& game, int32_t ms = bench::kTypicalFrameMs) {
     game.update(ms, float(ms) * 0.001f);
     PresentDirect(RenderHook{RenderGame, &game});
+}
+
+void PlayFrame(Game& game) {
+    Frame(game);
 }
 
 // The pieces the game runs on, set up once: the memory display (default 240 x 320, 5-6-5) with
@@ -71,76 +75,15 @@ std::unique_ptr<Game> LoadGame() {
     return game;
 }
 
-// The round the frames are timed in: week 3's Monday (every kind but the CEO taken), the switches
-// off (no audio work, and the two off marks drawn), nine characters at staggered heights.
-class TypicalRound {
-  public:
-    explicit TypicalRound(Game& game) : game_(game) {
-        musicEnabled = soundEnabled = false;
-        game.StartDay(10);
-        game.setState(GameState::DayIntro);
-        game.setState(GameState::Round);
-        game.score = 123450;
-        game.highScore = 234560;
-        for (size_t i = 0; i < game.characters.size(); ++i) {
-            Character& c = game.characters[i];
-            c.SetKind(kKinds[i % kKinds.size()]);
-            c.SetState(CharacterState::Rising);
-            c.progress = 0.12f * float(i);
-        }
-        game.MarkAllDirty();
-        Frame(game);
-    }
-
-    // What keeps the round typical, frame after frame: every sixteenth frame taps a character (never
-    // the CEO, whom a spawn may bring), the clock, the meter and the score are kept from ending
-    // the day or outgrowing the digits, and a slot that emptied rises again at once.
-    void Step() {
-        Game& g = game_;
-        ++frame_;
-        if (frame_ % 16 == 0) {
-            const Character& c = g.characters[size_t(frame_ / 16 % 9)];
-            if (c.state != CharacterState::Hidden && c.kind != CharacterKind::Ceo && c.offset < SlotSize - 10)
-                g.queueInput(PenDown, 0, int16_t(c.x + SlotSize / 2), int16_t(c.y + SlotSize - 5));
-        }
-        if (g.clock.elapsed > 28000) g.clock.elapsed = 4000;
-        if (g.meter > 44) g.meter = 20;
-        if (g.score > 900000) g.score = 123450;
-        Frame(g);
-        for (Character& c : g.characters)
-            if (c.state == CharacterState::Hidden) {
-                c.SetKind(kKinds[size_t(frame_) % kKinds.size()]);
-                c.SetState(CharacterState::Rising);
-            }
-    }
-
-    bool StillTypical() const {
-        int moving = 0;
-        for (const Character& c : game_.characters)
-            moving += c.state != CharacterState::Hidden;
-        return game_.state == GameState::Round && moving == 9;
-    }
-
-  private:
-    // The day's mix without its CEO: ten bosses, three coworkers and two HR in fifteen.
-    static constexpr std::array<CharacterKind, 15> kKinds = {
-        CharacterKind::Boss, CharacterKind::Boss,     CharacterKind::Coworker, CharacterKind::Boss,
-        CharacterKind::Boss, CharacterKind::Hr,       CharacterKind::Boss,     CharacterKind::Coworker,
-        CharacterKind::Boss, CharacterKind::Boss,     CharacterKind::Hr,       CharacterKind::Boss,
-        CharacterKind::Boss, CharacterKind::Coworker, CharacterKind::Boss};
-    Game& game_;
-    int frame_ = 0;
-};
-
 // The game the frames are timed in. The loading benchmark replaces it: the pictures are shared by
 // every game of the process, so the game it loads takes over from the one before.
 struct Playing {
     std::unique_ptr<Game> game;
-    std::unique_ptr<TypicalRound> round;
+    std::unique_ptr<bench::TypicalRound> round;
 
     void Start(std::unique_ptr<Game> loaded) {
         game = std::move(loaded);
-        round = std::make_unique<TypicalRound>(*game);
+        round = std::make_unique<bench::TypicalRound>(*game, PlayFrame);
     }
     void Stop() {
         round.reset();

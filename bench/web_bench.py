@@ -5,21 +5,30 @@
   a bare page that draws a changing 240 x 320 frame into a canvas at the same scale and rate
   (bench/web_peer.html, by 2D ImageData as the game does, and by a WebGL 565 texture);
 - a hidden tab with the game: the CPU of its renderer, as a share of one core;
-- the wasm frame (update + render + the display's end of frame) against the native typical frame
-  of build/bench/frame_bench, run now;
-- from navigation to the main menu against frame_bench's loading (init to menu, native);
+- the wasm frame against the native typical frame of build/bench/frame_bench, run now: the same
+  typical round (bench/typical_round.h) played in the page by its benchmark hook, update + render +
+  present + the display's end of frame (the rows that changed compared, converted and put into
+  the canvas), and the same without that end of frame;
+- from navigation to the main menu against the desktop game's own loading on this machine: from
+  its start to its main menu under Xvfb (build/game/bonko, found by bisecting the moment of an
+  orderly close that --dump-state reports in the menu), and against frame_bench's loading (init
+  to menu, the CPU alone, no frames waited for);
 - everything the page downloads, compressed as a server with gzip would send it.
 
-    bench/web_bench.py [--site build-web/site] [--frame-bench build/bench/frame_bench] [--seconds 5]
+    bench/web_bench.py [--site build-web/site] [--frame-bench build/bench/frame_bench]
+                       [--game build/game/bonko] [--seconds 5]
 
 Prints the figures and one RATIO line per target. Timings here are noisy (a shared machine): read
 the ratios of one run, and run it again before believing a change.
 """
 import argparse
 import gzip
+import json
 import os
 import re
 import shutil
+import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -94,6 +103,52 @@ def native_figures(frame_bench):
     return median("BM_Frame_Typical"), median("BM_Loading")
 
 
+def desktop_loading_ms(game, tries=3):
+    """The desktop game's start to its main menu under a private Xvfb, in ms: the least delay after
+    which an orderly close (SIGTERM) finds the game in its menu, bisected; the median of `tries`.
+    A temporary home, so that no player's settings are touched; SDL's dummy audio."""
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        display = ":" + xvfb.stdout.readline().strip()
+        home = tempfile.mkdtemp(prefix="bonko-bench-home-")
+        env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home,
+                   SDL_AUDIODRIVER="dummy")
+
+        def in_menu_after(ms):
+            dump = os.path.join(home, "state.json")
+            if os.path.exists(dump):
+                os.remove(dump)
+            p = subprocess.Popen([game, "--dump-state", dump], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+            time.sleep(ms / 1000)
+            p.send_signal(signal.SIGTERM)
+            p.wait(timeout=30)
+            # Closed before the game set up its window, it wrote no state: not in the menu either.
+            if not os.path.exists(dump):
+                return False
+            with open(dump) as f:
+                return json.load(f)["state"] == "MainMenu"
+
+        found = []
+        for _ in range(tries):
+            lo, hi = 0.0, 2000.0
+            if not in_menu_after(hi):
+                raise RuntimeError(f"{game} did not reach its menu in {hi:.0f} ms")
+            while hi - lo > 5:
+                mid = (lo + hi) / 2
+                if in_menu_after(mid):
+                    hi = mid
+                else:
+                    lo = mid
+            found.append(hi)
+        shutil.rmtree(home, ignore_errors=True)
+        return statistics.median(found)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
 def start_round(d, url):
     web_test.open_game(d, url)
     web_test.mouse_tap(d, 40, 230)
@@ -107,13 +162,17 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", default=os.path.join(SOURCE, "build-web", "site"))
     parser.add_argument("--frame-bench", default=os.path.join(SOURCE, "build", "bench", "frame_bench"))
+    parser.add_argument("--game", default=os.path.join(SOURCE, "build", "game", "bonko"))
     parser.add_argument("--seconds", type=float, default=5)
     args = parser.parse_args()
     web_test.ARGS = argparse.Namespace(source=SOURCE, shots=tempfile.mkdtemp(prefix="bonko-bench-shots-"))
     secs = args.seconds
 
     native_frame_ns, native_loading_ns = native_figures(args.frame_bench)
-    print(f"native frame_bench: typical frame {native_frame_ns / 1000:.1f} us, loading {native_loading_ns / 1e6:.1f} ms")
+    print(f"native frame_bench: typical frame {native_frame_ns / 1000:.1f} us, loading {native_loading_ns / 1e6:.1f} ms "
+          f"(the CPU alone)")
+    desktop_ms = desktop_loading_ms(args.game)
+    print(f"desktop game ({args.game}) under Xvfb, its start to its main menu: {desktop_ms:.0f} ms")
 
     work = tempfile.mkdtemp(prefix="bonko-bench-")
     site = os.path.join(work, "site")
@@ -144,24 +203,13 @@ def main():
                 print(f"game in a round: {100 * total:.1f} % of a core, {frames:.0f} frames, "
                       f"{g1 - g0} audio buffers late (ScriptProcessorNode, 2048 frames)")
                 renderer = max(each, key=each.get)
-                # The frame alone, as frame_bench times it: switches off (no audio), a thousand
-                # paints of 16 ms in a row, timed in the page.
+                # Both switches off, as the typical round has them: the round without its sound.
                 web_test.mouse_tap(d, 230, 282)
                 web_test.mouse_tap(d, 210, 282)
                 web_test.wait_state(d, "musicEnabled", False)
                 web_test.wait_state(d, "soundEnabled", False)
                 quiet, _ = measure(d, secs)
                 print(f"game in a round, both switches off (no sound): {100 * quiet:.1f} % of a core")
-                runs = [d.execute_script("""
-                    const e = Module._bonko_web_display_stat(2);
-                    const all = Module._bonko_web_bench_frames(1000);
-                    return [all, Module._bonko_web_display_stat(2) - e];""")
-                        for _ in range(3)]
-                best = min(runs)
-                results["frame_ms"] = best[0] / 1000
-                print(f"wasm frame, 1000 paints in a row: {1000 * results['frame_ms']:.1f} us a frame "
-                      f"(update + render + end of frame), of which the end of frame (compare, convert, "
-                      f"put into the canvas) {best[1]:.1f} us and update + render (the rest) {best[0] - best[1]:.1f} us")
                 d.switch_to.new_window("tab")
                 d.get("about:blank")
                 time.sleep(1)
@@ -174,6 +222,22 @@ def main():
                 total, _ = measure(d, secs)
                 results["menu"] = total
                 print(f"game in the menu: {100 * total:.1f} % of a core")
+                # The typical round of frame_bench, played by the page's hook from this menu: batches
+                # of frames, the first ones dropped (the browser compiles the hot code again meanwhile).
+                batches = [d.execute_script("""
+                    const e = Module._bonko_web_display_stat(2);
+                    const all = Module._bonko_web_bench_frames(400);
+                    return [all / 400, (Module._bonko_web_display_stat(2) - e) / 400];""") for _ in range(30)][5:]
+                if any(b[0] < 0 for b in batches):
+                    raise RuntimeError("the page's typical round did not stay typical")
+                frame = statistics.median(b[0] for b in batches)
+                end = statistics.median(b[1] for b in batches)
+                rest = statistics.median(b[0] - b[1] for b in batches)
+                results["frame_ms"], results["frame_rest_ms"] = frame, rest
+                print(f"wasm typical frame (median of {len(batches)} batches of 400): {1000 * frame:.1f} us "
+                      f"(fastest batch {1000 * min(b[0] for b in batches):.1f} us); of which the display's end "
+                      f"of frame (rows compared, converted, put into the canvas) {1000 * end:.1f} us and "
+                      f"update + render + present into the display's frame {1000 * rest:.1f} us")
             loads = []
             for visit in range(2):
                 with chromium() as d:
@@ -212,8 +276,11 @@ def main():
     ok &= ratio("menu_cpu_vs_bare_page", results["menu"] / results["peer_2d"], 0.2)
     ok &= ratio("hidden_tab_share_of_a_core", results["hidden"], 0.01, "<")
     ok &= ratio("wasm_frame_vs_native_frame", results["frame_ms"] * 1e6 / native_frame_ns, 2.0)
-    ok &= ratio("navigation_to_menu_vs_native_loading", results["navigation_ms"] * 1e6 / native_loading_ns, 1.5)
+    ok &= ratio("navigation_to_menu_vs_desktop_loading", results["navigation_ms"] / desktop_ms, 1.5)
     ok &= ratio("download_mb_gzip", total_packed / 1e6, 1.5)
+    print(f"(the wasm frame without the display's end of frame against the native frame: "
+          f"{results['frame_rest_ms'] * 1e6 / native_frame_ns:.3f}; navigation against frame_bench's loading, "
+          f"the CPU alone: {results['navigation_ms'] * 1e6 / native_loading_ns:.3f})")
     print(f"(peer by WebGL 565 texture against peer by 2D ImageData: {results['peer_webgl'] / results['peer_2d']:.3f})")
     sys.exit(0 if ok else 1)
 

@@ -4,13 +4,16 @@
 // game has ended, and also when the tab is hidden (a phone may end a hidden tab without telling
 // it). Below, the page's test and benchmark hooks.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <emscripten/emscripten.h>
 
+#include "bench/typical_round.h"
 #include "game/game.h"
 #include "game/game_entry.h"
 #include "game/process.h"
+#include "graphics/presenter.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "platform/web/web.h"
@@ -77,17 +80,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE int bonko_web_tap_for(int kind) {
     return -1;
 }
 
-// The benchmark's frame: plays `frames` paints of 16 ms each at once, as the frame pump does them
-// (update, render, the display's end of frame), and answers the milliseconds they took.
+// The benchmark's frame: plays `frames` frames of the native frame benchmark's typical round
+// (set up on the game in its main menu at the first call) as that benchmark plays them, with the page's
+// present and end of frame, and answers the milliseconds they took; -1 without a loaded game.
 extern "C" EMSCRIPTEN_KEEPALIVE double bonko_web_bench_frames(int frames) {
     using namespace bonko;
-    if (!theApp) return -1;
+    static std::unique_ptr<bench::TypicalRound> round;
+    // The round is set up from the menu, where every picture has been loaded.
+    Game* game = dynamic_cast<Game*>(theApp);
+    if (!game || (!round && game->state != GameState::MainMenu)) return -1;
+    auto play = [](Game& g) {
+        g.update(bench::kTypicalFrameMs, float(bench::kTypicalFrameMs) * 0.001f);
+        Presenter(RenderHook{
+            [](void* g, Surface& backBuffer) { return static_cast<Game*>(g)->render(backBuffer); }, &g});
+    };
+    if (!round) round = std::make_unique<bench::TypicalRound>(*game, play);
     const double start = emscripten_get_now();
-    for (int i = 0; i < frames; ++i) {
-        web::SkipTime(16);
-        framePump.OnPaint(theApp);
-    }
-    return emscripten_get_now() - start;
+    for (int i = 0; i < frames; ++i)
+        round->Step();
+    const double ms = emscripten_get_now() - start;
+    return round->StillTypical() ? ms : -1;
 }
 
 int main(int argc, char** argv) {
