@@ -15,7 +15,9 @@ link_directories(${BONKO_WEB_DEPS}/lib)
 add_compile_options(-Wall -Wextra)
 # WebAssembly SIMD (every current browser has it): the drawing loops the compiler vectorises for
 # the desktop are vectorised here too, which makes update and render about three times as fast.
-add_compile_options(-msimd128)
+# Bulk memory: the game's copies become the engine's own memory.copy, where the C library's copy
+# goes through JavaScript from 512 bytes on (a tenth of update and render in a round).
+add_compile_options(-msimd128 -mbulk-memory)
 
 include(cmake/Layers.cmake)
 add_subdirectory(web)
