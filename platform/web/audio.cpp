@@ -1,6 +1,6 @@
 // Wave-out in a page: the page's Web Audio node asks for each buffer of output (library.js calls
-// bonko_web_audio_mix), which mixes the streams here with linear resampling to the context's
-// rate, scaled by their volumes and saturated, and then gives the completions of the blocks that
+// bonko_web_audio_mix), which mixes the streams here with linear resampling to the rate it asks
+// for, scaled by their volumes and saturated, and then gives the completions of the blocks that
 // played out. Everything runs on the page's one thread, between the program's waits.
 #include <emscripten/emscripten.h>
 
@@ -26,13 +26,16 @@ struct WebStream : WaveStream {
 
 class WebWaveOut final : public platform::waveout::WaveOutCore {
   public:
-    // Mixes `frames` output frames into the left and right halves of the buffer; null for none.
-    const float* Mix(uint32_t frames) {
+    // Mixes `frames` output frames at `rate` into the left and right halves of the buffer; null
+    // for none. The rate is the output's own, which may differ from the one the streams opened
+    // with (the page makes its context later).
+    const float* Mix(uint32_t frames, uint32_t rate) {
         if (frames > kMaxFrames) frames = kMaxFrames;
         std::vector<Finished> finished;
         {
             std::lock_guard lock(mutex_);
-            if (rate_ == 0) return nullptr;
+            if (rate_ == 0 || rate == 0) return nullptr;
+            if (rate != rate_) Retune(rate);
             acc_.assign(size_t(frames) * 2, 0);
             for (const auto& base : streams_) {
                 auto& s = static_cast<WebStream&>(*base);
@@ -94,6 +97,15 @@ class WebWaveOut final : public platform::waveout::WaveOutCore {
     }
 
   private:
+    // The output's rate becomes `rate`: each stream keeps its place between two source frames.
+    void Retune(uint32_t rate) {
+        for (const auto& base : streams_) {
+            auto& s = static_cast<WebStream&>(*base);
+            s.phase = uint32_t(uint64_t(s.phase) * rate / rate_);
+        }
+        rate_ = rate;
+    }
+
     // Adds `frames` output frames of the stream to the sum, finishing the blocks it plays out.
     void Pull(WebStream& s, uint32_t frames, std::vector<Finished>& finished) {
         const int32_t left = platform::waveout::ChannelGain(s.volume & 0xFFFF),
@@ -160,6 +172,6 @@ void web::TellAudioPlaying() {
 
 }  // namespace bonko
 
-extern "C" EMSCRIPTEN_KEEPALIVE const float* bonko_web_audio_mix(uint32_t frames) {
-    return bonko::Output().Mix(frames);
+extern "C" EMSCRIPTEN_KEEPALIVE const float* bonko_web_audio_mix(uint32_t frames, uint32_t rate) {
+    return bonko::Output().Mix(frames, rate);
 }

@@ -83,7 +83,7 @@ mergeInto(LibraryManager.library, {
 
   bonko_web_audio_rate: function () {
     var page = Module.bonkoPage;
-    return page && page.audio ? page.audio.sampleRate : 0;
+    return page && page.audioRate ? page.audioRate() : 0;
   },
 
   bonko_web_audio_playing: function (playing) {

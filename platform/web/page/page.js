@@ -198,13 +198,35 @@
 
   // --- sound ----------------------------------------------------------------------------------
   // Browsers keep a context suspended until a gesture; it is resumed on the first tap or key (for a
-  // touch at the lift, where Chromium counts the gesture).
+  // touch at the lift, where Chromium counts the gesture). Making a context can hold the page for
+  // a good part of a tenth of a second, so it is made once the game has something to play (its
+  // menu's music, after the loading) or at the first gesture, whichever comes first, not before
+  // the game starts. Until then the program mixes for the rate a context most likely has; the
+  // first pull tells it the real one.
+  const AudioContextType = window.AudioContext || window.webkitAudioContext;
+  const kLikelyAudioRate = 48000;
+  let audioFailed = false, audioAsked = false;
+  page.audioRate = function () {
+    if (page.otherTab || !AudioContextType || audioFailed) return 0;
+    return page.audio ? page.audio.sampleRate : kLikelyAudioRate;
+  };
+  function ensureAudio() {
+    if (page.audio || audioFailed || page.otherTab || !running) return;
+    page.audio = makeAudio();
+    if (!page.audio) {
+      // No sound here after all: the mix is pulled anyway, at the rate the program was told and
+      // into nothing, so that the game's sounds end in their time as they would have played.
+      audioFailed = true;
+      console.warn('BONKO: no Web Audio context: the game plays without sound');
+      const frames = 2048;
+      setInterval(() => { if (running) Module._bonko_web_audio_mix(frames, kLikelyAudioRate); },
+                  1000 * frames / kLikelyAudioRate);
+    }
+  }
   function makeAudio() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return null;
     let context;
     try {
-      context = new Context({ latencyHint: 'interactive' });
+      context = new AudioContextType({ latencyHint: 'interactive' });
     } catch (e) {
       return null;
     }
@@ -216,7 +238,7 @@
         page.audioGlitches++;
       page.audioNext = e.playbackTime + frames / context.sampleRate;
       const left = out.getChannelData(0), right = out.getChannelData(1);
-      const ptr = running ? Module._bonko_web_audio_mix(frames) : 0;
+      const ptr = running ? Module._bonko_web_audio_mix(frames, context.sampleRate) : 0;
       if (!ptr) { left.fill(0); right.fill(0); return; }
       const at = ptr >> 2, heap = Module.HEAPF32;
       left.set(heap.subarray(at, at + frames));
@@ -238,6 +260,7 @@
   // the program has something to play again, once a gesture has allowed sound at all.
   let unlocked = false, playing = false, sleepTimer = 0;
   function unlockAudio() {
+    ensureAudio();
     if (!page.audio || page.audio.state === 'running') return;
     page.audio.resume().then(() => {
       unlocked = true;
@@ -252,6 +275,11 @@
   }
   page.audioPlaying = function (now) {
     playing = now;
+    // Made after the frame that asked, not inside it.
+    if (now && !page.audio && !audioAsked) {
+      audioAsked = true;
+      setTimeout(() => { ensureAudio(); if (page.audio) page.audioPlaying(playing); }, 0);
+    }
     if (!page.audio || !unlocked) return;
     if (!now) {
       scheduleSleep();
@@ -516,7 +544,6 @@
           console.error('BONKO: ' + name + ' is missing on the server');
           notice(name + ' could not be fetched: the game goes on without it.');
         }
-        if (!page.otherTab) page.audio = makeAudio();
         loading.hidden = true;
         if (recording) offerRecording();
         Module.removeRunDependency('bonko-files');
