@@ -200,6 +200,35 @@ def test_frames(url):
         shot(d, "monday")
 
 
+def test_instructions_pause(url):
+    """The instructions' 2000 ms pause holds the game, not the page: the game ends no frame for
+    a second of it while the page's animation frames go on, the caption stays shown meanwhile,
+    and the pages follow as the desktop shows them."""
+    with chromium() as d:
+        open_game(d, url)
+        d.execute_script("window.rafTicks = 0; (function tick() { rafTicks++; requestAnimationFrame(tick); })();")
+        probe = "return [rafTicks, performance.now(), Module._bonko_web_display_stat(0)]"
+        mouse_tap(d, 40, 247)  # Instructions
+        # The caption's frame is drawn, then the frame that loads the pages waits.
+        wait_state(d, "state", "Instructions")
+        time.sleep(0.2)
+        before = d.execute_script(probe)
+        time.sleep(1)
+        after = d.execute_script(probe)
+        assert after[2] - before[2] <= 1, f"the game ended {after[2] - before[2]:.0f} frames during its pause"
+        rate = (after[0] - before[0]) * 1000 / (after[1] - before[1])
+        assert rate > 20, f"the page made {rate:.1f} animation frames a second during the pause"
+        caption = golden("instructions-loading.png")
+        frame = canvas_frame(d)
+        assert differing(frame, caption) == 0, f"the pause shows {differing(frame, caption)} pixels other than its caption"
+        pages = golden("instructions.png")
+        deadline = time.monotonic() + 20
+        while differing(canvas_frame(d), pages) != 0:
+            assert time.monotonic() < deadline, f"the instructions never showed as instructions.png: {state(d)}"
+            time.sleep(0.5)
+        shot(d, "instructions")
+
+
 def test_mouse_taps(url):
     """Mouse clicks start the day and hit a rising boss; the play's record has one press per click."""
     with chromium() as d:
