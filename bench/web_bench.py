@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The game in a browser against its peers, in one run (Debian's headless Chromium, from /proc):
 
-- the CPU of the browser (every process of it) with the game in a round and in the menu, against
-  a bare page that draws a changing 240 x 320 frame into a canvas at the same scale and rate
-  (bench/web_peer.html, by 2D ImageData as the game does, and by a WebGL 565 texture);
+- the CPU of the browser (every process of it) with the game in a round and in the menu (from 3 s
+  after it came, for twice the measuring time), against a bare page that draws a changing
+  240 x 320 frame into a canvas at the same scale and rate (bench/web_peer.html, by 2D ImageData
+  as the game does, and by a WebGL 565 texture), and a blank page for the browser at rest;
 - a hidden tab with the game: the CPU of its renderer, as a share of one core;
 - the wasm frame against the native typical frame of build/bench/frame_bench, run now: the same
   typical round (bench/typical_round.h) played in the page by its benchmark hook, update + render +
@@ -93,7 +94,7 @@ def frame_figures(driver):
 
 
 def native_figures(frame_bench):
-    out = subprocess.run([frame_bench, "--benchmark_repetitions=1"], capture_output=True, text=True, timeout=600,
+    out = subprocess.run([frame_bench], capture_output=True, text=True, timeout=900,
                          cwd=os.path.dirname(frame_bench))
     text = re.sub(r"\x1b\[[0-9;]*m", "", out.stdout)
 
@@ -181,6 +182,11 @@ def main():
     results = {}
     try:
         with served(site, seconds=900) as url:
+            with chromium() as d:
+                d.get("about:blank")
+                time.sleep(1)
+                total, _ = measure(d, secs)
+                print(f"a blank page (the browser at rest): {100 * total:.1f} % of a core")
             for mode in ("2d", "webgl"):
                 with chromium() as d:
                     d.get(url + "web_peer.html?mode=" + mode)
@@ -213,15 +219,19 @@ def main():
                 d.switch_to.new_window("tab")
                 d.get("about:blank")
                 time.sleep(1)
-                _, each = measure(d, secs)
+                # Twice as long: the kernel counts CPU time in hundredths of a second.
+                _, each = measure(d, 2 * secs)
                 results["hidden"] = each.get(renderer, 0.0)
-                print(f"game in a hidden tab: its renderer {100 * results['hidden']:.2f} % of a core")
+                print(f"game in a hidden tab (for {2 * secs:.0f} s): its renderer {100 * results['hidden']:.2f} % of a core")
             with chromium() as d:
                 web_test.open_game(d, url)
-                time.sleep(0.5)
-                total, _ = measure(d, secs)
+                # The menu as it stays: past the first seconds, in which the browser compiles the
+                # program's hot code again in the background, and long enough to take in the
+                # speech bubbles that come and go.
+                time.sleep(3)
+                total, _ = measure(d, 2 * secs)
                 results["menu"] = total
-                print(f"game in the menu: {100 * total:.1f} % of a core")
+                print(f"game in the menu (from 3 s after it came, for {2 * secs:.0f} s): {100 * total:.1f} % of a core")
                 # The typical round of frame_bench, played by the page's hook from this menu: batches
                 # of frames, the first ones dropped (the browser compiles the hot code again meanwhile).
                 batches = [d.execute_script("""

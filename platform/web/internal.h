@@ -18,7 +18,9 @@ void bonko_web_present(const uint8_t* rgba, int width, int height, int top, int 
 void bonko_web_message_box(const char* text, const char* caption);
 // 1 when the game already runs in another tab of this browser.
 int bonko_web_other_instance();
-// The sample rate of the page's Web Audio output; 0 when it has none.
+// 1 while the page is hidden (another tab in front, the browser minimised, the phone locked).
+int bonko_web_page_hidden();
+// The sample rate the page's Web Audio output has, or most likely will have; 0 when it has none.
 int bonko_web_audio_rate();
 // Whether a stream has something to play: the page lets its output sleep while none has.
 void bonko_web_audio_playing(int playing);
@@ -32,7 +34,7 @@ namespace bonko::web {
 void TellAudioPlaying();
 // Plays `ms` of the queued audio into nothing, so that whatever waits for blocks to finish goes on.
 void PlayAudioSilently(uint32_t ms);
-// True while the display is suspended: frames then come every 50 ms, not per animation frame.
+// True while the display is suspended: frames then come from a timer, not per animation frame.
 bool DisplaySuspended();
 // True while the frames show nothing new: they then come from a timer, so that the browser makes
 // no frames of its own for a picture that stands still.

@@ -81,6 +81,10 @@ mergeInto(LibraryManager.library, {
     return Module.bonkoPage && Module.bonkoPage.otherTab ? 1 : 0;
   },
 
+  bonko_web_page_hidden: function () {
+    return document.hidden ? 1 : 0;
+  },
+
   bonko_web_audio_rate: function () {
     var page = Module.bonkoPage;
     return page && page.audioRate ? page.audioRate() : 0;

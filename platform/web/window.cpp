@@ -1,8 +1,8 @@
 // The window in a page: the shared queue rules, fed by the page's events (posted by library.js
 // through bonko_web_post), and a GetMessage that hands the page back to the browser whenever it
 // waits: for the next animation frame while the picture changes, for 50 ms while it stands still,
-// for 50 ms while the display is suspended, for the next timer or input otherwise. Never a busy loop; a
-// hidden tab gets no animation frames.
+// for 50 ms while the display is suspended (250 ms in a hidden page), for the next timer or input
+// otherwise. Never a busy loop; a hidden tab gets no animation frames.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -18,8 +18,11 @@ namespace {
 using windowcore::Pending;
 
 // Suspended, nothing is shown and the game's timing follows the measured milliseconds anyway:
-// frames come at the handheld's polling period (the browser stretches it in a hidden tab).
+// frames come at the handheld's polling period, and in a hidden page at a quarter of a second (a
+// browser stretches a hidden page's timers further still; each wake-up costs it more than the
+// frame, and the page's return is a message, painted at once).
 constexpr uint32_t kSuspendedIntervalMs = 50;
+constexpr uint32_t kHiddenIntervalMs = 250;
 // While the picture stands still (the menu between its bubbles), frames come at the same period
 // from a timer, so that the browser makes no frames of its own; input is painted at once, and the
 // first frame that shows something new brings back the animation frames.
@@ -89,7 +92,9 @@ bool platform::GetMessage(Message& out) {
             if (out.message == kMsgPaint) {
                 web::TellAudioPlaying();
                 w.paintNow = false;
-                w.paintDue = now + (web::DisplaySuspended() ? kSuspendedIntervalMs : kIdleIntervalMs);
+                w.paintDue = now + (!web::DisplaySuspended()  ? kIdleIntervalMs
+                                    : bonko_web_page_hidden() ? kHiddenIntervalMs
+                                                              : kSuspendedIntervalMs);
             }
             return out.message != kMsgQuit;
         }
