@@ -268,6 +268,26 @@ def test_audio(url):
         wait_for(d, "bonkoPage.audioPeak > 0.01", limit=15, what="sound from Web Audio")
 
 
+def test_audio_refused(url):
+    """A browser that refuses an audio context: the game plays on without sound, and music that
+    stops does not wait for an output that never pulls it (the page plays the mix into nothing)."""
+    with chromium() as d:
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "window.AudioContext = function () { throw new Error('refused'); };"
+            "window.webkitAudioContext = undefined;")})
+        open_game(d, url)
+        hit_boss(d, mouse_tap)  # the day's music plays meanwhile
+        assert d.execute_script("return bonkoPage.audio") is None
+        logs = [e["message"] for e in d.get_log("browser")]
+        assert any("no Web Audio context" in m for m in logs), logs
+        time.sleep(1)
+        start = time.monotonic()
+        mouse_tap(d, 230, 10)  # back to the menu, which stops the music and waits for it to drain
+        wait_state(d, "state", "MainMenu")
+        took = time.monotonic() - start
+        assert took < 2, f"the way back to the menu took {took:.1f} s: the music waited for its output"
+
+
 def test_reload_keeps_settings(url):
     """The best score and both switches survive a reload (the game ended with Escape)."""
     with chromium() as d:
