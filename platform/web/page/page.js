@@ -215,12 +215,14 @@
     page.audio = makeAudio();
     if (!page.audio) {
       // No sound here after all: the mix is pulled anyway, at the rate the program was told and
-      // into nothing, so that the game's sounds end in their time as they would have played.
+      // into nothing, so that the game's sounds end in their time as they would have played; not
+      // while the page is hidden, where a context would have been suspended too.
       audioFailed = true;
       console.warn('BONKO: no Web Audio context: the game plays without sound');
       const frames = 2048;
-      setInterval(() => { if (running) Module._bonko_web_audio_mix(frames, kLikelyAudioRate); },
-                  1000 * frames / kLikelyAudioRate);
+      setInterval(() => {
+        if (running && !document.hidden) Module._bonko_web_audio_mix(frames, kLikelyAudioRate);
+      }, 1000 * frames / kLikelyAudioRate);
     }
   }
   function makeAudio() {
