@@ -36,11 +36,7 @@ class WebWaveOut final : public platform::waveout::WaveOutCore {
             std::lock_guard lock(mutex_);
             if (rate_ == 0 || rate == 0) return nullptr;
             if (rate != rate_) Retune(rate);
-            acc_.assign(size_t(frames) * 2, 0);
-            for (const auto& base : streams_) {
-                auto& s = static_cast<WebStream&>(*base);
-                if (!s.paused) Pull(s, frames, finished);
-            }
+            PullAll(frames, finished);
             out_.resize(size_t(frames) * 2);
             for (uint32_t i = 0; i < frames; ++i) {
                 out_[i] = float(std::clamp(acc_[2 * i], -32768, 32767)) / 32768.0f;
@@ -51,18 +47,15 @@ class WebWaveOut final : public platform::waveout::WaveOutCore {
         return out_.data();
     }
 
+    // Plays `ms` of every stream into nothing, at the output's rate (no output: nothing is open).
     void PlaySilently(uint32_t ms) {
-        uint64_t frames = uint64_t(ms) * (rate_ ? rate_ : 44100) / 1000;
+        uint64_t frames = uint64_t(ms) * rate_ / 1000;
         while (frames > 0) {
             const uint32_t step = uint32_t(std::min<uint64_t>(frames, kMaxFrames));
             std::vector<Finished> finished;
             {
                 std::lock_guard lock(mutex_);
-                acc_.assign(size_t(step) * 2, 0);
-                for (const auto& base : streams_) {
-                    auto& s = static_cast<WebStream&>(*base);
-                    if (!s.paused) Pull(s, step, finished);
-                }
+                PullAll(step, finished);
             }
             Deliver(finished);
             frames -= step;
@@ -104,6 +97,15 @@ class WebWaveOut final : public platform::waveout::WaveOutCore {
             s.phase = uint32_t(uint64_t(s.phase) * rate / rate_);
         }
         rate_ = rate;
+    }
+
+    // The sum of `frames` output frames of every stream that is not paused, in acc_.
+    void PullAll(uint32_t frames, std::vector<Finished>& finished) {
+        acc_.assign(size_t(frames) * 2, 0);
+        for (const auto& base : streams_) {
+            auto& s = static_cast<WebStream&>(*base);
+            if (!s.paused) Pull(s, frames, finished);
+        }
     }
 
     // Adds `frames` output frames of the stream to the sum, finishing the blocks it plays out.

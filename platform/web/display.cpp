@@ -27,13 +27,12 @@ struct WebDisplay {
     bool open = false;
     bool suspended = false;
     bool locked = false;
-    bool inputOpen = false;
     // The frame handed out by BeginDraw and the last one shown.
     std::vector<uint8_t> frames[2];
     int drawing = 0;
     bool shownValid = false;
     std::vector<uint32_t> rgba;
-    uint64_t frameCount = 0, presents = 0, rowsConverted = 0;
+    uint64_t frameCount = 0, presents = 0;
     int unchangedFrames = 0;  // frames in a row that showed nothing new
     double endDrawMs = 0;     // time spent ending frames: comparing, converting, putting into the canvas
 };
@@ -114,13 +113,12 @@ bool platform::SetViewport(uint32_t, uint32_t, uint32_t, uint32_t) {
     return State().open;
 }
 
+// The page's events come whether or not the game has opened its input: nothing to open.
 bool platform::OpenInput() {
-    State().inputOpen = true;
     return true;
 }
 
 bool platform::CloseInput() {
-    State().inputOpen = false;
     return true;
 }
 
@@ -168,7 +166,6 @@ int platform::EndDraw() {
         if (d.shownValid && SameRow(drawn, shown, y)) continue;
         ConvertRow(reinterpret_cast<const uint16_t*>(drawn + size_t(y) * kPitch),
                    d.rgba.data() + size_t(y) * kWidth);
-        ++d.rowsConverted;
         top = std::min(top, y);
         bottom = y + 1;
     }
@@ -187,11 +184,8 @@ int platform::EndDraw() {
 }  // namespace bonko
 
 // For the page's tests and benchmark: 0 frames ended, 1 frames put into the canvas, 2 the
-// milliseconds spent ending them, 3 rows converted for the canvas.
+// milliseconds spent ending them.
 extern "C" EMSCRIPTEN_KEEPALIVE double bonko_web_display_stat(int which) {
     const auto& d = bonko::State();
-    return which == 0   ? double(d.frameCount)
-           : which == 1 ? double(d.presents)
-           : which == 2 ? d.endDrawMs
-                        : double(d.rowsConverted);
+    return which == 0 ? double(d.frameCount) : which == 1 ? double(d.presents) : d.endDrawMs;
 }
