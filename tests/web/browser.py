@@ -93,5 +93,5 @@ def state(driver):
     """The game's state through the page's test hook (bonko-sim's names), or {}."""
     import json
     text = driver.execute_script(
-        "return window.bonkoPage && bonkoPage.started ? Module.UTF8ToString(Module._bonko_web_state()) : '{}'")
+        "return window.bonkoTest && bonkoTest.page.started ? bonkoTest.module.UTF8ToString(bonkoTest.module._bonko_web_state()) : '{}'")
     return json.loads(text)

@@ -59,6 +59,8 @@
     started: false,  // the program's runtime is up (its functions may be called)
   };
   window.bonkoPage = page;
+  // The test site (its testing.js) asks for the test object: the program's module and this page.
+  if (globalThis.bonkoTesting) window.bonkoTest = { get module() { return window.Module; }, page };
   let running = false;
 
   // --- the settings file, kept in IndexedDB ---------------------------------------------------
@@ -152,7 +154,8 @@
     } catch (e) {
       throw new Error('The list of the game\'s files could not be fetched (' + e.message + ').');
     }
-    list = (Array.isArray(list) ? list : []).filter((f) => f && safeName(f.name));
+    // {build, site: [...], game: [{name, size, sha256}, ...]}: the game's files are fetched here.
+    list = (list && Array.isArray(list.game) ? list.game : []).filter((f) => f && safeName(f.name));
     const total = list.reduce((sum, f) => sum + (Number(f.size) > 0 ? Number(f.size) : 0), 0) || 1;
     let done = 0;
     const got = [], missing = [];

@@ -2,7 +2,9 @@
 // first visit. The network comes first, so a new build is taken at once and a file the server
 // lacks stays missing; the kept copy answers only when the network does not.
 'use strict';
-const kCache = 'bonko-v1';
+// The build's hash over the site's files (web/site.cmake writes it in).
+const kBuild = '@BONKO_BUILD@';
+const kCache = 'bonko-' + kBuild;
 const kFiles = ['./', 'index.html', 'page.js', 'style.css', 'bonko.js', 'bonko.wasm', 'files.json',
                 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
@@ -11,7 +13,7 @@ const kFiles = ['./', 'index.html', 'page.js', 'style.css', 'bonko.js', 'bonko.w
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then(async (cache) => {
     await cache.addAll(kFiles).catch(() => {});
-    const list = await fetch('files.json').then((r) => r.json()).catch(() => []);
+    const list = await fetch('files.json').then((r) => r.json()).then((l) => l.game).catch(() => []);
     await Promise.all((Array.isArray(list) ? list : []).map((f) =>
       (f && typeof f.name === 'string' && !f.name.includes('..')) ? cache.add('game/' + f.name).catch(() => {}) : null));
   }));
