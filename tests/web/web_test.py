@@ -166,6 +166,11 @@ def hit_boss(driver, tap, limit=30):
     return dict(state(driver), taps=taps)
 
 
+# The build whose set the service worker gives the next start, once one is kept whole (else null).
+KEPT_BUILD = ("navigator.serviceWorker.ready.then(() => caches.open('bonko-sets'))"
+              ".then(c => c.match(new URL('__bonko/ready', document.baseURI).href)).then(r => r ? r.text() : null)")
+
+
 def stored_settings(driver):
     """Every file the page keeps in IndexedDB, as text."""
     return driver.execute_async_script("""
@@ -396,17 +401,16 @@ def test_missing_art(url):
 
 
 def test_offline_after_first_visit(url):
-    """After one visit the service worker has the page, the program and the game's files: the game
-    starts with the network gone, every file there."""
+    """After one visit the service worker has kept the whole set: the page, the program and the
+    game's files; the game starts with the network gone, every file there."""
     with chromium() as d:
         open_game(d, url)
-        wait_for(d, "navigator.serviceWorker.controller || null", what="the service worker to take the page")
-        kept_urls = ("caches.keys().then(n => n.find(k => k.startsWith('bonko-'))).then(n => n ? caches.open(n) : null)"
-                     ".then(c => c ? c.keys() : []).then(k => k.map(r => r.url))")
-        wait_for(d, kept_urls + ".then(k => k.length)", what="the kept files")
-        kept = d.execute_async_script("const done = arguments[0]; " + kept_urls + ".then(done)")
-        for name in ("bonko.wasm", "game/Art.dat", "game/Sounds.dat", "game/Music/Jazz.ogg"):
-            assert any(k.endswith(name) for k in kept), (name, kept)
+        build = wait_for(d, KEPT_BUILD, what="the worker's kept set")
+        kept = d.execute_async_script(
+            f"const done = arguments[0]; caches.open('bonko-set-{build}').then(c => c.keys()).then(k => done(k.map(r => r.url)))")
+        for name in ("index.html", "bonko.js", "bonko.wasm", "files.json", "game/Art.dat", "game/Sounds.dat",
+                     "game/Music/Jazz.ogg"):
+            assert any(k.endswith("/" + name) for k in kept), (name, kept)
         d.execute_cdp_cmd("Network.enable", {})
         d.execute_cdp_cmd("Network.emulateNetworkConditions",
                           {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})

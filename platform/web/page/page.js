@@ -569,7 +569,4 @@
   script.onerror = () => fail('The game\'s program (bonko.js) could not be fetched.');
   document.body.appendChild(script);
 
-  if ('serviceWorker' in navigator && !params.has('no-offline')) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
 })();
