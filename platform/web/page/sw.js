@@ -78,10 +78,13 @@ async function fetchBytes(name, cacheMode, ms) {
 }
 
 // The bytes of `name` as this build lists it (size and SHA-256), or null when neither the HTTP
-// cache nor the server has them.
+// cache nor the server has them. The page is in the HTTP cache as the scope's own address when it
+// was opened by it.
 async function take(name, entry) {
-  for (const mode of ['force-cache', 'no-cache']) {
-    const bytes = await fetchBytes(name, mode, kInstallStallMs);
+  const tries = name === 'index.html' ? [['', 'force-cache'], [name, 'force-cache'], [name, 'no-cache']]
+                                      : [[name, 'force-cache'], [name, 'no-cache']];
+  for (const [path, mode] of tries) {
+    const bytes = await fetchBytes(path, mode, kInstallStallMs);
     if (bytes && bytes.length === entry.size &&
         hex(await crypto.subtle.digest('SHA-256', bytes)) === entry.sha256) return bytes;
   }
@@ -157,8 +160,9 @@ async function answer(event, name) {
   if (request.mode === 'navigate') {
     build = await note(readyKey);
     if (build && name === 'index.html' && event.resultingClientId) {
-      pageSets.set(event.resultingClientId, build);
-      event.waitUntil(setNote(pageKey(event.resultingClientId), build).then(tidy));
+      const id = event.resultingClientId;
+      pageSets.set(id, build);
+      event.waitUntil(setNote(pageKey(id), build).then(() => tidy(id)));
     }
   } else {
     build = (await pageSet(event.clientId)) || (await note(readyKey));
@@ -175,12 +179,13 @@ async function answer(event, name) {
   return fetch(request);
 }
 
-// Sets that no start and no open page uses are let go, with the notes of pages that are gone.
-async function tidy() {
+// Sets that no start and no open page uses are let go, with the notes of pages that are gone
+// (`starting`: a page being started now, which the browser does not list yet).
+async function tidy(starting) {
   const ready = await note(readyKey);
   const open = await self.clients.matchAll({ includeUncontrolled: true, type: 'window' });
   const keep = new Set([kBuild, ready]);
-  const live = new Set();
+  const live = new Set(starting ? [pageKey(starting)] : []);
   for (const c of open) {
     live.add(pageKey(c.id));
     const build = await pageSet(c.id);
@@ -213,7 +218,7 @@ self.addEventListener('install', (event) => {
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(tidy());
+  event.waitUntil(tidy(null));
 });
 
 self.addEventListener('fetch', (event) => {
