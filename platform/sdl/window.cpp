@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/sdl/desktop.h"
 #include "platform/sdl/instance.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
 #include "platform/window_core.h"
 

@@ -14,10 +14,10 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "platform/sdl/desktop.h"
 #include "platform/sdl/instance.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
 #include "platform/window.h"
 #include "tests/platform/window_backend.h"
