@@ -45,8 +45,8 @@ function keyCode(e) {
     case 'ArrowUp': return Key.Up;
     case 'ArrowRight': return Key.Right;
     case 'ArrowDown': return Key.Down;
-    // Not the handheld's keys; passed on as their character codes, as they always were.
-    case 'Space': case ' ': return 0x20;
+    case 'Space': case ' ': return Key.Space;
+    // Not keys of the seam; passed on as their character codes, as they always were.
     case 'Backspace': return 0x08;
     case 'Tab': return 0x09;
     default: return 0;
