@@ -7,9 +7,11 @@
 
 #include "game/assets.h"
 #include "game/game.h"
+#include "game/play_check.h"
 #include "game/play_record.h"
 #include "game/state_dump.h"
 #include "platform/window.h"
+#include "shell/process.h"
 
 namespace bonko {
 namespace {
@@ -22,6 +24,8 @@ class RecordedGame final : public Game {
   public:
     bool init() override {
         const bool ok = Game::init();
+        // The files this play reads, hashed as they lie in the game directory the entry found.
+        if (recorder.active()) recorder.Header(play::GameFiles(installDir));
         recorder.StartTick(seedTick());
         return ok;
     }
@@ -29,6 +33,13 @@ class RecordedGame final : public Game {
         // Exactly the milliseconds the frame pump measured; the inputs of this frame are above.
         recorder.Frame(elapsedMs);
         return Game::update(elapsedMs, elapsedSeconds);
+    }
+    bool render(Surface& backBuffer) override {
+        // The check follows the whole frame: loading goes on in the drawing, and a replay looks
+        // once the paint is over.
+        const bool ok = Game::render(backBuffer);
+        if (recorder.checkDue()) recorder.Check(play::StateHash(*this));
+        return ok;
     }
     bool shutdown() override {
         if (!chosen.dumpState.empty()) WriteGameState(*this, chosen.dumpState);
