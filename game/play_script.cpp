@@ -195,6 +195,10 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n != 2 || (w[1] != "lose" && w[1] != "gain" && w[1] != "hibernate"))
             return fail("focus lose|gain|hibernate");
         c.name = std::string(w[1]);
+    } else if (verb == "caption") {
+        c.op = Op::Caption;
+        if (n != 2 || (w[1] != "on" && w[1] != "off")) return fail("caption on|off");
+        c.down = w[1] == "on";
     } else if (verb == "await") {
         c.op = Op::Await;
         const auto kind = n >= 2 && n <= 4 ? KindNamed(w[1]) : std::nullopt;

@@ -24,6 +24,7 @@ enum class Op {
     TapKind,      // tapkind KIND
     Autoplay,     // autoplay MS [STEP] [check-redraw-every N] [until PATH VALUE]
     Focus,        // focus lose|gain|hibernate
+    Caption,      // caption on|off: the captions shown over the picture (`down`: on)
     Await,        // await KIND [LIMIT] [STEP]
     Print,        // print [PATH...]
     Expect,       // expect PATH VALUE
@@ -47,7 +48,7 @@ struct Command {
     Op op = Op::Print;
     int64_t ms = 0, step = 20, limit = 60000;  // StartTick: the tick in `ms`
     int16_t x = 0, y = 0;
-    bool down = true;                // Pen and Key
+    bool down = true;                // Pen and Key; Caption: on
     bool secondary = false;          // Pen: the secondary button
     bool ctrl = false;               // Key: with Ctrl held
     int16_t stickX = 0, stickY = 0;  // Pad stick: -32767 .. 32767 each, y = -32767 up

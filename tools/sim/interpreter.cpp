@@ -11,6 +11,7 @@
 
 #include "game/game_entry.h"
 #include "game/play_check.h"
+#include "game/process.h"
 #include "graphics/presenter.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -302,6 +303,9 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             if (mainWindow) platform::PostMessage(mainWindow, message, 0, 0);
             return std::nullopt;
         }
+        case Op::Caption:
+            gameProcess.captionsShown = c.down;
+            return std::nullopt;
         case Op::Print: {
             const Json dump = observer_.Dump(game, platform::TickCount(), true);
             if (c.paths.empty()) {
