@@ -161,10 +161,8 @@ MENU_DRAWN_PROBE = """
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     put.apply(this, args);
-    if (window.bonkoMenuDrawn === undefined && window.bonkoTest && bonkoTest.page.started) {
-      const m = bonkoTest.module;
-      if (JSON.parse(m.UTF8ToString(m._bonko_web_state())).state === 'MainMenu') window.bonkoMenuDrawn = performance.now();
-    }
+    if (window.bonkoMenuDrawn === undefined && window.bonkoTest && bonkoTest.page.state().state === 'MainMenu')
+      window.bonkoMenuDrawn = performance.now();
   };
 })();"""
 
@@ -286,11 +284,9 @@ def run(args):
                 with chromium() as d:
                     d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": MENU_DRAWN_PROBE})
                     d.get(url)
-                    # [the menu seen by polling its state, its first frame put into the canvas, the
-                    # program's start], ms from navigation.
-                    seen = wait_for(d, "bonkoTest.page.started && JSON.parse(bonkoTest.module.UTF8ToString("
-                                       "bonkoTest.module._bonko_web_state())).state === 'MainMenu' && "
-                                       "[performance.now(), bonkoTest.page.startedAt]", step=0.01,
+                    # [the menu seen by polling its state, the program's start], ms from navigation.
+                    seen = wait_for(d, "window.bonkoTest && bonkoTest.page.state()"
+                                       ".state === 'MainMenu' && [performance.now(), bonkoTest.page.startedAt]", step=0.01,
                                     what="the main menu")
                     drawn = wait_for(d, "window.bonkoMenuDrawn", what="the menu's first drawn frame")
                     loads.append((seen[0], drawn, seen[1]))

@@ -14,6 +14,8 @@ file(GLOB page ${PAGE_DIR}/*)
 file(COPY ${page} DESTINATION ${SITE_DIR})
 file(COPY ${PROGRAM_DIR}/bonko.js ${PROGRAM_DIR}/bonko.wasm DESTINATION ${SITE_DIR})
 
+include(${SOURCE_DIR}/platform/web/seam.cmake)  # seam.js, the page's module of the seam's numbers
+
 # The install icons: the desktop's icon (the boss of our art on a tile), rendered by its tool.
 foreach(size 192 512)
     execute_process(COMMAND ${ICON_TOOL} ${size} ${ICON_SVG} ${SITE_DIR}/icon-${size}.png RESULT_VARIABLE failed)

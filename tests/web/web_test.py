@@ -18,7 +18,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import chromium, served, state, wait_for  # noqa: E402
+from browser import ask_for_hooks, chromium, served, state, wait_for  # noqa: E402
 
 WIDTH, HEIGHT = 240, 320
 ARGS = None
@@ -100,8 +100,7 @@ def shot(driver, name):
 # --- the page -----------------------------------------------------------------------------------
 def open_game(driver, url, until="MainMenu"):
     driver.get(url)
-    wait_for(driver, f"window.bonkoTest && bonkoTest.page.started && "
-                     f"JSON.parse(bonkoTest.module.UTF8ToString(bonkoTest.module._bonko_web_state())).state === '{until}'",
+    wait_for(driver, f"window.bonkoTest && bonkoTest.page.state().state === '{until}'",
              what=f"the game's {until}")
 
 
@@ -127,7 +126,7 @@ def touch_tap(driver, x, y):
 
 
 def key(driver, code, down=True, ctrl=False):
-    names = {"Escape": ("Escape", "Escape", 27), "a": ("a", "KeyA", 65)}
+    names = {"Escape": ("Escape", "Escape", 27), "a": ("a", "KeyA", 65), "q": ("q", "KeyQ", 81)}
     k, c, vk = names[code]
     driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
         "type": "keyDown" if down else "keyUp", "key": k, "code": c, "windowsVirtualKeyCode": vk,
@@ -294,7 +293,8 @@ def test_audio_refused(url):
 
 
 def test_reload_keeps_settings(url):
-    """The best score and both switches survive a reload (the game ended with Escape)."""
+    """The best score and both switches survive a reload (the game ended with Q, the handheld's
+    Start; Escape before it is the browser's and leaves the game alone)."""
     with chromium() as d:
         open_game(d, url)
         mouse_tap(d, 40, 262)  # music off
@@ -303,6 +303,10 @@ def test_reload_keeps_settings(url):
         wait_state(d, "soundEnabled", False)
         hit_boss(d, mouse_tap)
         key(d, "Escape")
+        key(d, "Escape", down=False)
+        time.sleep(0.3)
+        assert state(d).get("state") == "Round", state(d)
+        key(d, "q")
         wait_for(d, "bonkoTest.page.exitCode === 0", what="the game's end")
         stored = stored_settings(d)
         assert stored and any("HighScore" in v for v in stored.values()), stored
@@ -329,6 +333,7 @@ def test_second_tab(url):
         hit_boss(d, mouse_tap)
         first = d.current_window_handle
         d.switch_to.new_window("tab")
+        ask_for_hooks(d)
         d.get(url)
         wait_for(d, "document.getElementById('notices').innerText.includes('another tab')", what="the notice")
         assert wait_for(d, "bonkoTest.page.exitCode === 0", what="the second start's end")
@@ -348,7 +353,7 @@ def test_recorded_play_replays(url):
         time.sleep(1.5)
         assert d.execute_script("return !!document.getElementById('download-play')"), "the play is offered"
         play, now = d.execute_script(
-            "return [bonkoTest.page.recordedPlay(), JSON.parse(bonkoTest.module.UTF8ToString(bonkoTest.module._bonko_web_state()))]")
+            "return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
     with tempfile.TemporaryDirectory() as work:
         script = os.path.join(work, "play.sim")
         with open(script, "w") as f:

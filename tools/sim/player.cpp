@@ -17,7 +17,7 @@ std::optional<TapPoint> AutoplayTap(const Game& game) {
         case GameState::BonusRound:
             for (const Character& c : game.characters)
                 if (c.kind == CharacterKind::Boss || c.kind == CharacterKind::Hr)
-                    if (const auto at = TapTarget(c)) return at;
+                    if (const auto at = CharacterTapPoint(c)) return at;
             return std::nullopt;
         case GameState::DayIntro:
         case GameState::BonusIntro:
