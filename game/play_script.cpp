@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
@@ -66,10 +68,11 @@ std::string KindChoices() {
 
 // A stick position: a decimal from -1 to 1.
 bool StickNumber(std::string_view word, int16_t& out) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (end != word.data() + word.size() || error != std::errc{} || !(value >= -1.0 && value <= 1.0))
-        return false;
+    // strtod, not from_chars: the browser build's C++ library has no from_chars for doubles.
+    const std::string text(word);
+    char* end = nullptr;
+    const double value = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !(value >= -1.0 && value <= 1.0)) return false;
     out = StickValue(value);
     return true;
 }
