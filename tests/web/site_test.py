@@ -78,8 +78,11 @@ def main():
         if os.path.exists(os.path.join(site, "testing.js")) != want:
             problems.append(f"{site}: testing.js {'missing' if want else 'present'}")
         with open(os.path.join(site, "index.html")) as f:
-            if ("testing.js" in f.read()) != want:
-                problems.append(f"{site}: index.html {'does not load' if want else 'loads'} testing.js")
+            html = f.read()
+        if ("testing.js" in html) != want:
+            problems.append(f"{site}: index.html {'does not load' if want else 'loads'} testing.js")
+        elif want and html.find("<script") != html.find('<script src="testing.js">'):
+            problems.append(f"{site}: index.html loads a script before testing.js")
     for p in problems:
         print("site_test.py: " + p)
     if problems:
