@@ -209,6 +209,11 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n != 3 || !number(1, c.frame, int64_t(0), INT64_MAX) || !IsHex(w[2], 16))
             return fail("check FRAME HASH");
         c.value = std::string(w[2]);
+    } else if (verb == "video") {
+        c.op = Op::Video;
+        if (n < 2 || n > 3 || (n == 3 && !number(2, c.scale, int64_t(1), int64_t(8))))
+            return fail("video FILE.webm [SCALE]");
+        c.file = std::string(w[1]);
     } else if (verb == "quit") {
         c.op = Op::Quit;
         if (n != 1) return fail("quit");
