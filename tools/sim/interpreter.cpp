@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 
 #include "game/game_entry.h"
 #include "game/play_check.h"
+#include "game/process.h"
 #include "graphics/presenter.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -28,15 +31,28 @@ constexpr size_t kMaxLineBytes = 65536;
 // The longest stretch of virtual time advanced in one piece.
 constexpr int32_t kLongestAdvanceMs = 1000;
 
-// A key a script names: a button of the handheld, Enter, or a decimal key code.
+// A key a script names: a button of the handheld, Enter, a key beyond the handheld's (the keypad's
+// kp1 .. kp9, the letter block by its QWERTY letters, space, p, pause), or a decimal key code.
 std::optional<int> KeyCode(const std::string& name) {
     const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
     const std::pair<const char*, int16_t> named[] = {
-        {"up", keys.up.keyCode},       {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
-        {"right", keys.right.keyCode}, {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
-        {"c", keys.c.keyCode},         {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn}};
+        {"up", keys.up.keyCode},        {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
+        {"right", keys.right.keyCode},  {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
+        {"c", keys.c.keyCode},          {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn},
+        {"space", platform::kKeySpace}, {"p", platform::kKeyP},        {"pause", platform::kKeyPause}};
     for (const auto& [n, code] : named)
         if (name == n) return int(uint16_t(code));
+    if (name.size() == 3 && name.compare(0, 2, "kp") == 0 && name[2] >= '1' && name[2] <= '9')
+        return platform::kKeyPad1 + (name[2] - '1');
+    // The letter block by its QWERTY letters; "b" is the handheld's B above, so the block's B is
+    // "block-b" (each of them may be written so).
+    constexpr std::string_view kBlock = "rtyfghvbn";
+    const std::string_view letter = name.size() == 7 && name.compare(0, 6, "block-") == 0
+                                        ? std::string_view(name).substr(6)
+                                        : std::string_view(name);
+    if (letter.size() == 1)
+        if (const size_t at = kBlock.find(letter[0]); at != std::string_view::npos)
+            return platform::kKeyBlock0 + int(at);
     char* end = nullptr;
     const long code = std::strtol(name.c_str(), &end, 10);
     if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
@@ -263,6 +279,19 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
                                       uintptr_t(*code), c.ctrl ? platform::kKeyCtrlDown : 0);
             return std::nullopt;
         }
+        case Op::Pad: {
+            if (!mainWindow) return std::nullopt;
+            if (c.name == "stick") {
+                platform::PostMessage(mainWindow, platform::kMsgPadStick,
+                                      platform::PackStick(c.stickX, c.stickY), 0);
+                return std::nullopt;
+            }
+            for (size_t b = 0; b < std::size(play::kPadButtonNames); ++b)
+                if (c.name == play::kPadButtonNames[b])
+                    platform::PostMessage(
+                        mainWindow, c.down ? platform::kMsgPadButtonDown : platform::kMsgPadButtonUp, b, 0);
+            return std::nullopt;
+        }
         case Op::TapKind: {
             const auto at = game ? TapForKind(*game, c.kind) : std::nullopt;
             if (!at) {
@@ -279,6 +308,9 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             if (mainWindow) platform::PostMessage(mainWindow, message, 0, 0);
             return std::nullopt;
         }
+        case Op::Caption:
+            gameProcess.captionsShown = c.down;
+            return std::nullopt;
         case Op::Print: {
             const Json dump = observer_.Dump(game, platform::TickCount(), true);
             if (c.paths.empty()) {

@@ -140,6 +140,9 @@ int main(int argc, char** argv) {
     headless::SetMessageBoxEcho(false);
     std::atexit(EchoMessagesOfAnAbruptEnd);
     headless::SetFrameHistoryLimit(1);
+    // The keys the desktop and the browser report, so that their recordings replay with the same
+    // meaning (and the keypad and letter block clear of the handheld's own button codes).
+    headless::UseKeyboardKeys(true);
     if (options.display) headless::ConfigureDisplay(*options.display);
     if (options.otherInstance) headless::SetOtherInstanceRunning(true);
     if (options.noAudio) headless::ConfigureAudio({0, 44100});
