@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "game/game.h"
@@ -67,9 +68,19 @@ std::string KindChoices() {
 // A stick position: a decimal from -1 to 1.
 bool StickNumber(std::string_view word, int16_t& out) {
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (end != word.data() + word.size() || error != std::errc{} || !(value >= -1.0 && value <= 1.0))
         return false;
+#else
+    // A C++ library without floating-point from_chars (the browser build's): strtod on a copy,
+    // the sign and hexadecimal forms from_chars refuses refused here too.
+    const std::string text(word);
+    char* end = nullptr;
+    if (text.empty() || text[0] == '+' || text.find_first_of("xXnN") != std::string::npos) return false;
+    value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= -1.0 && value <= 1.0)) return false;
+#endif
     out = StickValue(value);
     return true;
 }
