@@ -9,19 +9,22 @@
 
 #include "game/game_entry.h"
 #include "shell/entry.h"
+#include "shell/preferences.h"
 #include "shell/window_preferences.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: bonko [--scale N|fit] [--fullscreen|--window] [--record FILE] [--dump-state FILE]\n"
-    "             [--show-fps] [--version]\n"
+    "             [--captions|--no-captions] [--show-fps] [--version]\n"
     "  --scale N|fit      open the window at N times the screen (the picture at whole multiples), or\n"
     "                     fit: the picture as large as the window or screen allows, drawn crisp\n"
     "  --fullscreen       start in full screen\n"
     "  --window           start in a window\n"
     "  --record FILE      write the play as a bonko-sim script\n"
     "  --dump-state FILE  write the game's state at the end, as bonko-sim's print\n"
+    "  --captions         show what the voices say (remembered for the next start)\n"
+    "  --no-captions      show no captions (remembered too)\n"
     "  --show-fps         show the frame rate\n"
     "  --version          print the name and version\n";
 
@@ -44,6 +47,8 @@ std::string Parse(int argc, char** argv, bonko::GameOptions& o, bonko::WindowCho
                        ") or fit, not '" + argv[i] + "'";
         } else if (a == "--fullscreen" || a == "--window") {
             window.fullScreen = a == "--fullscreen";
+        } else if (a == "--captions" || a == "--no-captions") {
+            o.captions = a == "--captions";
         } else if (a == "--show-fps") {
             o.showFrameRate = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -53,6 +58,21 @@ std::string Parse(int argc, char** argv, bonko::GameOptions& o, bonko::WindowCho
         }
     }
     return {};
+}
+
+// The captions' choice: the command line's, remembered in the front end's preferences, else the
+// one remembered.
+void ChooseCaptions(bonko::GameOptions& o) {
+    const std::string path = bonko::PreferencesPath();
+    if (path.empty()) return;
+    bonko::Preferences preferences = bonko::LoadPreferences(path);
+    const bool remembered = preferences.Get(bonko::kPrefCaptions, "0") == "1";
+    if (!o.captions) {
+        o.captions = remembered;
+    } else if (*o.captions != remembered) {
+        preferences.Set(bonko::kPrefCaptions, *o.captions ? "1" : "0");
+        bonko::SavePreferences(path, preferences);
+    }
 }
 
 }  // namespace
@@ -74,6 +94,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bonko: %s\n%s", wrong.c_str(), kUsage);
         return kUsageError;
     }
+    ChooseCaptions(options);
     const auto services = bonko::GameEntryServices(options);
     if (!services) return kUsageError;
     bonko::StartWindowPreferences(bonko::PreferencesPath(), window, true);

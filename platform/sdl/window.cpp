@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/sdl/desktop.h"
 #include "platform/sdl/instance.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
 #include "platform/sdl/virtual_pad.h"
 #include "platform/window_core.h"

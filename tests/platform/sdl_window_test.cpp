@@ -15,10 +15,10 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "platform/sdl/desktop.h"
 #include "platform/sdl/instance.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
 #include "platform/window.h"
 #include "platform/window_placement.h"
@@ -960,6 +960,21 @@ TEST_F(Instance, ALockFileAndSocketLeftByAKilledFirstDoNotStopTheNext) {
     SingleInstance next;
     EXPECT_FALSE(next.OtherIsRunning("BONKO"));
     EXPECT_EQ(InChild("BONKO", &next).other, 1);
+}
+
+// A lock file that cannot be opened (a directory in its place opens for no one, root included)
+// leaves this start alone and first, and says that a second copy would go unnoticed.
+TEST_F(Instance, ALockFileThatCannotBeOpenedIsSaid) {
+    const std::string lockFile = data_.path() + "Larkwell/Bonkathon/bonko-BONKO.lock";
+    ASSERT_EQ(::mkdir((data_.path() + "Larkwell").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((data_.path() + "Larkwell/Bonkathon").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(lockFile.c_str(), 0700), 0);
+    const Start start = InChild("BONKO");
+    EXPECT_EQ(start.other, 0);
+    EXPECT_EQ(start.said.rfind("BONKO: the lock file " + lockFile + " cannot be opened (", 0), 0u)
+        << start.said;
+    EXPECT_NE(start.said.find("a second copy of the game would not be noticed"), std::string::npos)
+        << start.said;
 }
 
 TEST_F(Instance, ARuntimeDirectoryOthersCanWriteIsNotUsed) {
