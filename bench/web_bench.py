@@ -23,6 +23,7 @@
 
 The browsers play the test site (the player's site with the test hooks). Everything the run makes
 goes into a temporary directory of its own, removed at the end.
+
 Prints the figures and one RATIO line per target. Timings here are noisy (a shared machine): read
 the ratios of one run, and run it again before believing a change.
 """
