@@ -18,7 +18,9 @@ constexpr const char* kUsage =
     "  --captions         show what the voices say (remembered for the next start)\n"
     "  --no-captions      show no captions (remembered too)\n"
     "  --show-fps         show the frame rate\n"
-    "  --version          print the name and version\n";
+    "  --version          print the name and version\n"
+    "  --help, -h         print this help\n"
+    "In the menu, tapping the boss picture while he speaks clears the best score.\n";
 
 // The exit status of a command line that is not understood.
 constexpr int kUsageError = 64;
