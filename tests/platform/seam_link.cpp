@@ -8,6 +8,7 @@
 #include "platform/threads.h"
 #include "platform/wave_out.h"
 #include "platform/window.h"
+#include "platform/window_placement.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ int main() {
     Keep(&KillTimer);
     Keep(&InvalidateWindow);
     Keep(&GetMessage);
+    Keep(&SetWindowPlacement);
+    Keep(&GetWindowPlacement);
     Keep(&PeekMessage);
     Keep(&SetMessageObserver);
     Keep(&DispatchMessage);
