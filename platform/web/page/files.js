@@ -176,8 +176,9 @@ export async function fetchGame(list, progress) {
 }
 
 // The program's bonko.wasm as a response whose body counts into the progress bar and gives up
-// after the stall bound; for streaming compilation.
-export async function fetchProgram(url, progress, size) {
+// after the stall bound; for streaming compilation. `broken.why` says what broke the body, if
+// anything did (the compiler's own error does not name the file).
+export async function fetchProgram(url, progress, size, broken = {}) {
   progress.expect(size);
   const controller = typeof AbortController === 'function' ? new AbortController() : { abort() {}, signal: undefined };
   const stall = stallTimer(controller);
@@ -207,7 +208,8 @@ export async function fetchProgram(url, progress, size) {
         part = await reader.read();
       } catch (e) {
         stall.stop();
-        c.error(new Error(url + (stall.fired ? ' stalled for ' + kStallMs / 1000 + ' s' : ' broke off')));
+        broken.why = url + (stall.fired ? ' stalled: nothing came for ' + kStallMs / 1000 + ' s' : ' broke off');
+        c.error(new Error(broken.why));
         return;
       }
       if (part.done) { stall.stop(); c.close(); return; }

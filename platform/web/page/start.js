@@ -169,14 +169,15 @@ async function start() {
     printErr: (text) => console.warn(text),
     // bonko.wasm counted into the progress bar, compiled as it arrives.
     instantiateWasm(imports, receive) {
+      const broken = {};
       (async () => {
         const listed = await list;
-        const response = await fetchProgram('bonko.wasm', progress, siteSize(listed, 'bonko.wasm'));
+        const response = await fetchProgram('bonko.wasm', progress, siteSize(listed, 'bonko.wasm'), broken);
         const result = WebAssembly.instantiateStreaming
           ? await WebAssembly.instantiateStreaming(response, imports)
           : await WebAssembly.instantiate(await response.arrayBuffer(), imports);
         receive(result.instance, result.module);
-      })().catch((e) => fail('The game\'s program could not be started: ' + (e.message || e)));
+      })().catch((e) => fail('The game\'s program could not be started: ' + (broken.why || e.message || e)));
       return {};
     },
     preRun: [function (m) {
