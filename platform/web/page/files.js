@@ -179,7 +179,6 @@ export async function fetchGame(list, progress) {
 // after the stall bound; for streaming compilation. `broken.why` says what broke the body, if
 // anything did (the compiler's own error does not name the file).
 export async function fetchProgram(url, progress, size, broken = {}) {
-  progress.expect(size);
   const controller = typeof AbortController === 'function' ? new AbortController() : { abort() {}, signal: undefined };
   const stall = stallTimer(controller);
   stall.restart();
@@ -194,6 +193,9 @@ export async function fetchProgram(url, progress, size, broken = {}) {
     stall.stop();
     throw new Error(url + ' could not be fetched (HTTP ' + response.status + ')');
   }
+  // The list's size is counted by the caller; an older list gives none: the response's own length
+  // then (none when it is compressed).
+  if (!size) progress.expect(Number(response.headers.get('Content-Length')) || 0);
   if (!response.body || typeof ReadableStream !== 'function') {
     stall.stop();
     progress.add(size);

@@ -153,6 +153,7 @@ async function start() {
   try {
     const listed = await list;
     progress.expect(siteSize(listed, 'bonko.js'));
+    progress.expect(siteSize(listed, 'bonko.wasm'));
     createBonko = (await within(import('./bonko.js'), kStallMs,
                                 'it did not arrive in ' + kStallMs / 1000 + ' s')).default;
     progress.add(siteSize(listed, 'bonko.js'));
