@@ -500,6 +500,15 @@ def test_comfort(url):
         open_game(d, url)
         assert d.execute_script("return typeof window.Module === 'undefined' && typeof window.bonkoPage === 'undefined'")
         assert not d.execute_script("return bonkoTest.page.awake()"), "awake in the menu"
+        manifest = d.execute_async_script("""const done = arguments[0];
+            fetch('manifest.webmanifest').then((r) => r.json()).then(async (m) => {
+              const icon = m.icons.find((i) => i.purpose === 'maskable');
+              const img = new Image();
+              img.onload = () => done([m.id, m.description, img.width]);
+              img.onerror = () => done([m.id, m.description, 0]);
+              img.src = icon ? icon.src : 'none';
+            });""")
+        assert manifest[0] == "./" and len(manifest[1]) > 20 and manifest[2] == 512, manifest
         button = d.find_element("id", "full-screen")
         assert button.text == "Full screen", button.text
         below = d.execute_script("""const b = document.getElementById('full-screen').getBoundingClientRect(),
