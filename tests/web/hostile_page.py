@@ -3,7 +3,7 @@
 server that breaks files on purpose, or changes the page's storage, locks or focus, in Debian's
 Chromium (headless), and checks what a player sees.
 
-    hostile_page.py --site build-web/site [--all | --quick | CASE...] [--list]
+    hostile_page.py --site build-web/site [--all | --quick | CASE...] [--list] [--shots DIR]
 
 Each case must end with the outcome a player can live with: the game reaches its menu whenever it
 can, the words under the canvas name what happened, the best score and switches after a reload are
@@ -160,7 +160,9 @@ class FaultServer:
 
 # --- what the cases share -----------------------------------------------------------------------
 class Harness:
-    def __init__(self, site, server):
+    def __init__(self, site, server, name="", shots=None):
+        self.name = name
+        self.shots = shots
         self.site = site
         self.server = server
         self.url = server.url
@@ -174,6 +176,8 @@ class Harness:
             if inject:
                 d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": inject})
             yield d
+            if self.shots:  # what the player saw at the case's end
+                d.save_screenshot(os.path.join(self.shots, self.name + ".png"))
 
 
 def notices(d):
@@ -574,9 +578,13 @@ def close_over_box_saves(h):
 
 @case("saving", quick=True)
 def hiding_saves(h):
-    """Hiding the tab in a round (the browser sends blur, then visibilitychange) keeps the best at once."""
-    with h.browser() as d:
+    """Hiding the tab in a round (the browser sends blur, then visibilitychange) keeps the best at
+    once; the browser is asked once, and only after a save, to keep the store from eviction."""
+    spy = ("window.keepAsked = 0; if (navigator.storage) navigator.storage.persist = () => "
+           "{ window.keepAsked++; return Promise.resolve(false); };")
+    with h.browser(inject=spy) as d:
         reach_menu(d, 30, h.page)
+        assert d.execute_script("return keepAsked") == 0, "asked before there was anything to keep"
         score_boss(d)
         first = d.current_window_handle
         d.switch_to.new_window("tab")
@@ -585,6 +593,8 @@ def hiding_saves(h):
         d.switch_to.window(first)
         kept = stored(d)
         assert "HighScore = number:100" in kept.get(SETTINGS_KEY, ""), kept
+        end_game(d)  # a second save
+        assert d.execute_script("return keepAsked") == 1, d.execute_script("return keepAsked")
 
 
 @case("saving")
@@ -617,11 +627,11 @@ def escape_is_the_browsers(h):
         assert reach_menu(d, 30, h.page)["highScore"] == 100
 
 
-def run(site, name, f):
+def run(site, name, f, shots):
     start = time.monotonic()
     try:
         with FaultServer(site) as server:
-            f(Harness(site, server))
+            f(Harness(site, server, name, shots))
         return True, f"{name}: held ({time.monotonic() - start:.1f} s)"
     except Exception:  # noqa: BLE001 - every failure is a failed case, said in full
         return False, f"{name}: FAILED ({time.monotonic() - start:.1f} s)\n{traceback.format_exc()}"
@@ -633,6 +643,7 @@ def main():
     parser.add_argument("--all", action="store_true")
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--shots", help="a directory for a screenshot of each case's end")
     parser.add_argument("cases", nargs="*")
     args = parser.parse_args()
     if args.list:
@@ -646,7 +657,7 @@ def main():
         sys.exit(f"hostile_page.py: no such case {sorted(unknown)}" if unknown else "hostile_page.py: no case chosen")
     held = 0
     for name, f in chosen:
-        ok, line = run(os.path.abspath(args.site), name, f)
+        ok, line = run(os.path.abspath(args.site), name, f, args.shots)
         held += ok
         print(line, flush=True)
     print(f"hostile_page.py: {held} of {len(chosen)} cases held")

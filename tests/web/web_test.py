@@ -522,6 +522,13 @@ def test_comfort(url):
         wait_state(d, "state", "MainMenu")
         wait_for(d, "!bonkoTest.page.awake()", what="the wake lock let go in the menu")
         shot(d, "comfort")
+    # A phone whose browser has no full screen: a line says how to get the whole screen instead.
+    with chromium(mobile=True, width=360, height=640) as d:
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "Object.defineProperty(Document.prototype, 'fullscreenEnabled', {get() { return false; }});")})
+        open_game(d, url)
+        assert "add BONKO to the home screen" in d.execute_script("return document.getElementById('notices').innerText")
+        assert not d.find_elements("id", "full-screen")
     with chromium(hooks=False) as d:
         d.get(url)
         wait_for(d, "document.getElementById('loading').hidden", what="the loading's end")
