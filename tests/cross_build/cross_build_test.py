@@ -1,6 +1,6 @@
 """The long play (long_play.sim: weeks into overtime, every kind of input) recorded by bonko-sim
-through the game's own recorder, then replayed with --strict: every check line holds and the replay
-ends in the recorded run's state. The recordings the desktop window and the browser page make are
+through the game's own recorder, then replayed with --strict, with threads and without (the players'
+mode in a browser): every check line holds and the replay ends in the recorded run's state. The recordings the desktop window and the browser page make are
 held to the same checks by desktop.game_window and web.cross_build.
 
 usage: cross_build_test.py BONKO_SIM GAMEDIR LONG_PLAY
@@ -26,12 +26,14 @@ def main(sim, game_dir, long_play):
         checks = sum(line.startswith("check ") for line in lines)
         assert checks >= 150, f"only {checks} checks"
         # The recording's own print is the last state; the replay's prints it too.
-        replay = subprocess.run([sim, "--strict", "--install-dir", game_dir, recording], capture_output=True,
-                                text=True, timeout=600)
-        assert replay.returncode == 0 and not replay.stderr, replay.stderr
-        replayed = json.loads(replay.stdout.splitlines()[-1])
-        for field, value in played.items():
-            assert replayed[field] == value, f"{field}: played {value}, replayed {replayed[field]}"
+        # Also with the players in the mode of a machine without threads, as in a browser.
+        for mode in ([], ["--no-threads"]):
+            replay = subprocess.run([sim, "--strict", *mode, "--install-dir", game_dir, recording],
+                                    capture_output=True, text=True, timeout=600)
+            assert replay.returncode == 0 and not replay.stderr, f"{mode}: {replay.stderr}"
+            replayed = json.loads(replay.stdout.splitlines()[-1])
+            for field, value in played.items():
+                assert replayed[field] == value, f"{mode} {field}: played {value}, replayed {replayed[field]}"
     print(f"cross_build_test: {checks} checks held over {len(lines)} lines")
 
 

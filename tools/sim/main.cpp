@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     script.SetStrict(options.strict);
 
     headless::Reset();
+    if (options.noThreads) headless::FailThreadStart(true);
     headless::SetMessageBoxEcho(false);
     std::atexit(EchoMessagesOfAnAbruptEnd);
     headless::SetFrameHistoryLimit(1);
