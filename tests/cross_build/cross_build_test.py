@@ -3,7 +3,11 @@ through the game's own recorder, then replayed with --strict, with threads and w
 mode in a browser): every check line holds and the replay ends in the recorded run's state. The recordings the desktop window and the browser page make are
 held to the same checks by desktop.game_window and web.cross_build.
 
-usage: cross_build_test.py BONKO_SIM GAMEDIR LONG_PLAY
+With WASM_SIM (bonko-sim built by emscripten for WebAssembly, run by Node.js) the recording is also
+replayed there, in the browser's thread-less mode: every check holds and it prints what the native
+simulator prints, byte for byte.
+
+usage: cross_build_test.py BONKO_SIM GAMEDIR LONG_PLAY [WASM_SIM.js]
 """
 import json
 import os
@@ -12,7 +16,7 @@ import sys
 import tempfile
 
 
-def main(sim, game_dir, long_play):
+def main(sim, game_dir, long_play, wasm_sim=None):
     with tempfile.TemporaryDirectory() as scratch:
         recording = os.path.join(scratch, "long.rec")
         made = subprocess.run([sim, "--install-dir", game_dir, "--record", recording, long_play],
@@ -34,12 +38,19 @@ def main(sim, game_dir, long_play):
             replayed = json.loads(replay.stdout.splitlines()[-1])
             for field, value in played.items():
                 assert replayed[field] == value, f"{mode} {field}: played {value}, replayed {replayed[field]}"
-    print(f"cross_build_test: {checks} checks held over {len(lines)} lines")
+        if wasm_sim:
+            native = subprocess.run([sim, "--strict", "--no-threads", "--install-dir", game_dir, recording],
+                                    capture_output=True, text=True, timeout=600)
+            wasm = subprocess.run(["/usr/bin/node", wasm_sim, "--strict", "--no-threads", "--install-dir", game_dir,
+                                   recording], capture_output=True, text=True, timeout=600)
+            assert wasm.returncode == 0 and not wasm.stderr, f"WebAssembly: {wasm.returncode} {wasm.stderr}"
+            assert wasm.stdout == native.stdout, "the WebAssembly replay prints otherwise than the native one"
+    print(f"cross_build_test: {checks} checks held over {len(lines)} lines" + (" (also in WebAssembly)" if wasm_sim else ""))
 
 
 if __name__ == "__main__":
     try:
-        main(*sys.argv[1:4])
+        main(*sys.argv[1:5])
     except AssertionError as failure:
         print(f"cross_build_test: FAILED: {failure}", file=sys.stderr)
         sys.exit(1)
