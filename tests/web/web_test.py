@@ -588,8 +588,9 @@ def test_comfort(url):
         open_game(d, url)
         assert "add BONKO to the home screen" in d.execute_script("return document.getElementById('notices').innerText")
         assert not d.find_elements("id", "full-screen")
-    with chromium(hooks=False) as d:
-        d.get(url)
+    # The player's site: no test object and nothing of the program among the page's globals.
+    with served(ARGS.player_site, seconds=120) as player, chromium(hooks=False) as d:
+        d.get(player)
         wait_for(d, "document.getElementById('loading').hidden", what="the loading's end")
         assert d.execute_script("return typeof window.bonkoTest === 'undefined' && typeof window.Module === 'undefined'")
 
@@ -609,12 +610,14 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
+    parser.add_argument("--player-site", help="the player's site beside the test site (default: its sibling site/)")
     parser.add_argument("--sim", required=True)
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--source", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
     parser.add_argument("--shots")
     parser.add_argument("case")
     ARGS = parser.parse_args()
+    ARGS.player_site = ARGS.player_site or os.path.join(os.path.dirname(os.path.abspath(ARGS.site)), "site")
     ARGS.shots = ARGS.shots or tempfile.mkdtemp(prefix="bonko-web-shots-")
     os.makedirs(ARGS.shots, exist_ok=True)
     case = globals().get("test_" + ARGS.case)
