@@ -282,6 +282,41 @@ def test_new_build(work):
         assert f"bonko-set-{new}" in names, names
 
 
+def test_half_deployed_build(work):
+    """A new build's list and worker on the server while one of its files is still the old one (a
+    deploy half done): it is not kept as a set and not announced, and the kept build plays on; once
+    the deploy is complete the next start's check takes it, and offline it is the one that plays."""
+    site = copy_site(work, "site")
+    with served_network(site) as (network, url), chromium() as d:
+        old = first_visit(d, url)
+        next_site = copy_site(work, "next")
+        with open(os.path.join(next_site, "bonko.js"), "rb") as f:
+            kept_program = f.read()
+        new = rebuild(next_site, {"bonko.js": b"\n// the next build\n"})
+        with open(os.path.join(next_site, "bonko.js"), "wb") as f:
+            f.write(kept_program)  # the old program still there
+        network.site = next_site
+        open_menu(d, url)
+        d.execute_async_script("const done = arguments[0]; navigator.serviceWorker.ready.then((r) => r.update())"
+                               ".then(() => done(), () => done())")
+        time.sleep(2)
+        assert d.execute_script("return " + KEPT_BUILD) == old, "a half-deployed build became the next start's"
+        assert not d.find_elements("id", "new-version"), "a new version was announced"
+        assert kept_set_matches(d, old) == []
+        whole = d.execute_async_script(
+            "const [build, done] = arguments; caches.open('bonko-set-' + build)"
+            ".then((c) => c.match(new URL('files.json', document.baseURI).href)).then((r) => done(!!r))", new)
+        assert not whole, "the half-deployed build's set was made as if whole"
+        with open(os.path.join(next_site, "bonko.js"), "ab") as f:
+            f.write(b"\n// the next build\n")  # the deploy completed
+        open_menu(d, url)
+        wait_for(d, "(" + KEPT_BUILD + f").then((b) => b === '{new}')", what="the completed build kept")
+        go_offline(d)
+        open_menu(d, url)
+        assert d.execute_script("return bonkoTest.page.missing") == []
+        assert "the next build" in page_fetch(d, "bonko.js"), "offline, the next start plays the completed build"
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
