@@ -254,6 +254,7 @@ def stored(d, version=None):
     """The page's store as {key: text or a description of a value that is not bytes}."""
     return d.execute_async_script("""
         const done = arguments[arguments.length - 1];
+        window.harnessReads = true;
         const r = arguments[0] ? indexedDB.open('bonko', arguments[0]) : indexedDB.open('bonko');
         r.onerror = () => done({error: String(r.error)});
         r.onsuccess = () => {
@@ -498,6 +499,26 @@ def damaged_entries(h):
         assert "HighScore = number:777" in after[SETTINGS_KEY], after
         assert after["/data/x/.."] == "x" and after[SETTINGS_KEY + "/x"] == "y", after
         assert reach_menu(d, 30, h.page)["highScore"] == 777
+
+
+@case("storage")
+def read_breaks_off(h):
+    """The store's read fails after its first entry: said, the game plays with what was read, and
+    nothing is written over what was not."""
+    # The harness's own reads (stored()) still work.
+    inject = ("const go = IDBCursor.prototype.continue; IDBCursor.prototype.continue = function () {"
+              " if (window.harnessReads) return go.call(this);"
+              " throw new DOMException('the disk went away', 'UnknownError'); };")
+    with h.browser() as d:
+        seed(d, h.url, {"/data/A/first": "a", SETTINGS_KEY: settings_text(777)})
+        before = stored(d)
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": inject})
+        s = reach_menu(d, 30, h.page)
+        assert s["highScore"] == 0, s
+        said(d, "could not be read in full (UnknownError", "not saved")
+        score_boss(d)
+        end_game(d)
+        assert stored(d) == before, (stored(d), before)
 
 
 @case("tabs", quick=True)
