@@ -377,6 +377,18 @@ def stalled_download(h):
 
 
 @case("files")
+def progress_counts_program(h):
+    """The progress bar counts bonko.wasm: while it is held back the bar stands well short of the end."""
+    h.server.faults["bonko.wasm"] = "slow"
+    with h.browser() as d:
+        d.get(h.page)
+        time.sleep(1.2)
+        value = d.execute_script("return document.getElementById('progress').value")
+        assert 0 < value < 0.7, value
+        reach_menu(d, 30)
+
+
+@case("files")
 def wrong_list(h):
     """files.json wrapped in an object: named as damaged, and the game goes on without its files."""
     h.server.listing = json.dumps({"files": [{"name": n, "size": 1} for n in GAME]}).encode()
@@ -397,6 +409,16 @@ def program_stalls(h):
         ask_for_hooks(d)
         reach_menu(d, 30, h.page)
         assert "another tab" not in notices(d)
+
+
+@case("files")
+def program_script_stalls(h):
+    """bonko.js stalls: after the bound the page says the program did not arrive."""
+    h.server.faults["bonko.js"] = "stall"
+    with h.browser() as d:
+        d.get(h.page)
+        said(d, "bonko.js) could not be fetched (it did not arrive in 20 s)", limit=PAGE_STALL_S + 10)
+        assert d.execute_script("return document.getElementById('loading').hidden")
 
 
 @case("files")
