@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
         script.SetScriptFile(scriptFile.st_dev, scriptFile.st_ino);
 
     headless::Reset();
+    if (options.noThreads) headless::FailThreadStart(true);
     headless::SetMessageBoxEcho(false);
     std::atexit(EchoMessagesOfAnAbruptEnd);
     headless::SetFrameHistoryLimit(1);
