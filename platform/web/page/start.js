@@ -100,7 +100,8 @@ function within(promise, ms, what) {
 
 // The files of the game directory and the saved game, put where the program looks for them.
 function install(FS, files, stored) {
-  FS.mkdirTree(kInstallDir);
+  // Writable by its owner alone, as the program's install search asks of a game directory.
+  FS.mkdirTree(kInstallDir, 0o755);
   FS.mkdirTree(kDataHome);
   // The mark the install search looks for: the desktop has its executable there.
   FS.writeFile(kInstallDir + 'bonko', new Uint8Array(0));
