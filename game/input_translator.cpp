@@ -175,37 +175,34 @@ void InputTranslator::MoveFocus(const Game& game, Move move) {
         focus_ = items[size_t(at)].id;
         return;
     }
-    int next = at;
-    if (InRound(game)) {
-        // By place: the slots' rows, the back button above them and the switches below.
-        const Item& from = items[size_t(at)];
-        const int x = CentreX(from), y = CentreY(from);
-        int best = -1;
-        int64_t bestCost = INT64_MAX;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const int dx = CentreX(items[i]) - x, dy = CentreY(items[i]) - y;
-            const bool sameRow = std::abs(dy) < kSameRow;
-            bool ahead = false;
-            int64_t cost = 0;
-            switch (move) {
-                case Move::Up:
-                    ahead = !sameRow && dy < 0, cost = int64_t(-dy) * 1000 + std::abs(dx);
-                    break;
-                case Move::Down:
-                    ahead = !sameRow && dy > 0, cost = int64_t(dy) * 1000 + std::abs(dx);
-                    break;
-                case Move::Left:
-                    ahead = sameRow && dx < 0, cost = -dx;
-                    break;
-                case Move::Right:
-                    ahead = sameRow && dx > 0, cost = dx;
-                    break;
-            }
-            if (ahead && cost < bestCost) best = int(i), bestCost = cost;
+    // By place: to the nearest row above or below, or along the row; where nothing lies that way,
+    // on to the neighbour in screen order, round the end.
+    const Item& from = items[size_t(at)];
+    const int x = CentreX(from), y = CentreY(from);
+    int next = -1;
+    int64_t bestCost = INT64_MAX;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int dx = CentreX(items[i]) - x, dy = CentreY(items[i]) - y;
+        const bool sameRow = std::abs(dy) < kSameRow;
+        bool ahead = false;
+        int64_t cost = 0;
+        switch (move) {
+            case Move::Up:
+                ahead = !sameRow && dy < 0, cost = int64_t(-dy) * 1000 + std::abs(dx);
+                break;
+            case Move::Down:
+                ahead = !sameRow && dy > 0, cost = int64_t(dy) * 1000 + std::abs(dx);
+                break;
+            case Move::Left:
+                ahead = sameRow && dx < 0, cost = -dx;
+                break;
+            case Move::Right:
+                ahead = sameRow && dx > 0, cost = dx;
+                break;
         }
-        if (best >= 0) next = best;
-    } else {
-        // In screen order, round the end.
+        if (ahead && cost < bestCost) next = int(i), bestCost = cost;
+    }
+    if (next < 0) {
         const int n = int(items.size());
         next = (move == Move::Up || move == Move::Left) ? (at + n - 1) % n : (at + 1) % n;
     }
