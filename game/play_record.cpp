@@ -63,8 +63,16 @@ bool Recorder::Open(const std::string& path) {
     Close();
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) return false;
+    frames_ = 0;
+    sinceCheckMs_ = 0;
     Line("# A play recorded by bonko --record; replay: bonko-sim --install-dir DIR FILE", true);
     return true;
+}
+
+void Recorder::Header(const std::vector<GameFile>& files) {
+    Line(std::string("version ") + GameVersion() + " " + LogicIdentity(), true);
+    for (const GameFile& f : files)
+        Line("game-file " + f.name + " " + f.sha256, true);
 }
 
 void Recorder::StartTick(uint32_t tick) {
@@ -72,7 +80,16 @@ void Recorder::StartTick(uint32_t tick) {
 }
 
 void Recorder::Frame(int32_t elapsedMs) {
+    if (!file_) return;
+    ++frames_;
+    sinceCheckMs_ += elapsedMs > 0 ? elapsedMs : 0;
     Line("frame " + std::to_string(elapsedMs), true);
+}
+
+void Recorder::Check(const std::string& stateHash) {
+    if (!file_) return;
+    sinceCheckMs_ = 0;
+    Line("check " + std::to_string(frames_) + " " + stateHash, true);
 }
 
 void Recorder::Message(const platform::Message& message) {

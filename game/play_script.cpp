@@ -79,6 +79,13 @@ bool StickNumber(std::string_view word, int16_t& out) {
     return true;
 }
 
+bool IsHex(std::string_view word, size_t length) {
+    if (word.size() != length) return false;
+    for (const char ch : word)
+        if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string StickText(int16_t value) {
@@ -200,6 +207,10 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n != 2 || (w[1] != "lose" && w[1] != "gain" && w[1] != "hibernate"))
             return fail("focus lose|gain|hibernate");
         c.name = std::string(w[1]);
+    } else if (verb == "caption") {
+        c.op = Op::Caption;
+        if (n != 2 || (w[1] != "on" && w[1] != "off")) return fail("caption on|off");
+        c.down = w[1] == "on";
     } else if (verb == "await") {
         c.op = Op::Await;
         const auto kind = n >= 2 && n <= 4 ? KindNamed(w[1]) : std::nullopt;
@@ -236,6 +247,21 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (!coordinate(2, c.left) || !coordinate(3, c.top) || !coordinate(4, c.right) ||
             !coordinate(5, c.bottom) || c.left >= c.right || c.top >= c.bottom)
             return fail(kUsage);
+    } else if (verb == "version") {
+        c.op = Op::Version;
+        if (n != 3) return fail("version VERSION LOGIC");
+        c.name = std::string(w[1]);
+        c.value = std::string(w[2]);
+    } else if (verb == "game-file") {
+        c.op = Op::GameFile;
+        if (n != 3 || (w[2] != "missing" && !IsHex(w[2], 64))) return fail("game-file NAME SHA256|missing");
+        c.file = std::string(w[1]);
+        c.value = std::string(w[2]);
+    } else if (verb == "check") {
+        c.op = Op::Check;
+        if (n != 3 || !number(1, c.frame, int64_t(0), INT64_MAX) || !IsHex(w[2], 16))
+            return fail("check FRAME HASH");
+        c.value = std::string(w[2]);
     } else if (verb == "quit") {
         c.op = Op::Quit;
         if (n != 1) return fail("quit");
