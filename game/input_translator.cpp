@@ -328,6 +328,10 @@ bool InputTranslator::Translate(const Game& game, uint32_t message, uintptr_t fi
         case kMsgPadStick:
             Stick(game, StickX(first), StickY(first));
             return true;
+        case kMsgKillFocus:
+        case kMsgHibernate:
+            held_.reset();  // their releases may never come: the next press is a press
+            return false;
         default:
             return false;
     }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "game/game.h"
@@ -71,10 +72,14 @@ bool IsVia(std::string_view word) {
 
 // A stick position: a decimal from -1 to 1.
 bool StickNumber(std::string_view word, int16_t& out) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (end != word.data() + word.size() || error != std::errc{} || !(value >= -1.0 && value <= 1.0))
+    // Plain decimals only (no exponent, hex, inf or nan), read by strtod in the C locale the
+    // program keeps: the browser's C++ library has no from_chars for doubles.
+    if (word.empty() || word.size() > 32 || word.find_first_not_of("+-.0123456789") != std::string_view::npos)
         return false;
+    const std::string text(word);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= -1.0 && value <= 1.0)) return false;
     out = StickValue(value);
     return true;
 }

@@ -178,6 +178,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t first, 
             return 0;
         case platform::kMsgKillFocus:
         case platform::kMsgHibernate:
+            if (theApp) theApp->translateInput(message, first, second);  // keys held are let go
             LoseForeground();
             return platform::DefWindowProc(window, message, first, second);
         case platform::kMsgPaint:
