@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/window_placement.h"
 
 namespace bonko::windowcore {
 
@@ -265,3 +266,21 @@ intptr_t platform::DefWindowProc(WindowHandle window, uint32_t message, uintptr_
 }
 
 }  // namespace bonko
+
+namespace bonko::platform {
+namespace {
+
+// Plain data, so that it outlives the static objects: the front end reads it at exit.
+WindowPlacement placement;
+
+}  // namespace
+
+void SetWindowPlacement(const WindowPlacement& p) {
+    placement = p;
+}
+
+WindowPlacement GetWindowPlacement() {
+    return placement;
+}
+
+}  // namespace bonko::platform

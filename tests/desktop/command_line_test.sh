@@ -14,6 +14,7 @@ unset DISPLAY WAYLAND_DISPLAY
 out=$("$bonko" --version) || fail "--version exited with $?"
 [[ $out == "bonko $version" ]] || fail "--version printed '$out'"
 "$bonko" --help | grep -q -- "--version" || fail "--help does not name --version"
+"$bonko" --help | grep -q -- "--scale N|fit" || fail "--help does not name --scale"
 
 while IFS='|' read -r args first; do
     status=0
@@ -29,6 +30,9 @@ done <<LIST
 extra|bonko: unexpected argument 'extra'
 --record|bonko: --record needs a FILE
 --show-fps --dump-state|bonko: --dump-state needs a FILE
+--scale|bonko: --scale needs N (1 to 16) or fit
+--scale 0|bonko: --scale takes N (1 to 16) or fit, not '0'
+--fullscreen --scale 2.5|bonko: --scale takes N (1 to 16) or fit, not '2.5'
 --record $work/no/such/dir/play.sim|bonko: cannot write $work/no/such/dir/play.sim
 LIST
 echo "command_line_test.sh: passed"

@@ -341,24 +341,78 @@ def test_second_tab(url):
 
 
 def test_recorded_play_replays(url):
-    """A play recorded in the browser replays in bonko-sim to the same state."""
+    """A play recorded in the browser replays in bonko-sim to the same state, and every check of
+    the state the WebAssembly build wrote into it holds in the native simulator (--strict)."""
     with chromium() as d:
         open_game(d, url + "?record")
         hit_boss(d, mouse_tap)
-        time.sleep(1.5)
+        time.sleep(4.5)  # two checks at least: one every two seconds of play
         assert d.execute_script("return !!document.getElementById('download-play')"), "the play is offered"
         play, now = d.execute_script(
             "return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
+    lines = play.splitlines()
+    assert lines[1].startswith("version ") and [line.split()[1] for line in lines[2:5]] == \
+        ["Art.dat", "Sounds.dat", "Music/Jazz.ogg"], "the recording has no header"
+    assert "missing" not in " ".join(lines[2:5]), "the page could not hash a game file"
+    assert sum(line.startswith("check ") for line in lines) >= 2, "the recording holds fewer than two checks"
     with tempfile.TemporaryDirectory() as work:
         script = os.path.join(work, "play.sim")
         with open(script, "w") as f:
             f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
-        out = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
                              capture_output=True, text=True, timeout=300)
-        assert out.returncode == 0, out.stderr
+        assert out.returncode == 0 and "warning" not in out.stderr, out.stderr
+        # Both trees of one checkout name the same game logic and version.
+        assert "recorded by" not in out.stderr, out.stderr
         replayed = json.loads(out.stdout.strip().splitlines()[-1])
     for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
         assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
+
+
+def test_cross_build(url):
+    """The same play on two builds: a longer play in the page (mouse and touch taps, keys, a hidden
+    tab) recorded by the WebAssembly build replays in the native bonko-sim with every one of its
+    state checks holding (--strict), to the state the page had at its end."""
+    keys = [("5", "Numpad5", 101), ("g", "KeyG", 71), (" ", "Space", 32), ("a", "KeyA", 65)]
+    with chromium() as d:
+        open_game(d, url + "?record")
+        hit_boss(d, mouse_tap)
+        deadline, taps = time.monotonic() + 20, 0
+        while time.monotonic() < deadline:
+            point = d.execute_script("return bonkoTest.module._bonko_web_tap_for(%d)" % (taps % 4))
+            if point >= 0:
+                (mouse_tap if taps % 2 else touch_tap)(d, point & 0xFFFF, point >> 16)
+            taps += 1
+            if taps % 15 == 0:
+                k, code, vk = keys[(taps // 15) % len(keys)]
+                for kind in ("keyDown", "keyUp"):
+                    d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": k, "code": code,
+                                                                 "windowsVirtualKeyCode": vk})
+            if taps == 60:  # the page hidden and shown again: focus lost and regained
+                first = d.current_window_handle
+                d.switch_to.new_window("tab")
+                d.get("about:blank")
+                time.sleep(1)
+                d.close()
+                d.switch_to.window(first)
+            time.sleep(0.08)
+        play, now = d.execute_script("return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
+    lines = play.splitlines()
+    checks = sum(line.startswith("check ") for line in lines)
+    assert checks >= 8, f"{checks} checks in the recording"
+    for kind in ("pen down", "key ", "focus lose", "focus gain"):
+        assert any(line.startswith(kind) for line in lines), f"no '{kind}' line in the recording"
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print\n")
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0 and not out.stderr, out.stderr
+        replayed = json.loads(out.stdout.strip().splitlines()[-1])
+    for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
+        assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
+    print(f"cross_build: {checks} checks held, {taps} taps")
 
 
 # A pad the page reads through navigator.getGamepads: one standard-mapping pad whose buttons and

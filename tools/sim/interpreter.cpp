@@ -92,6 +92,10 @@ void Interpreter::SetStart(uint32_t tick) {
 headless::DriverAction Interpreter::Drive(headless::DriverReason) {
     if (ended_ || Interrupted()) return headless::DriverAction::Stop;
     observer_.Collect();  // before the clock moves and the voices' blocks finish
+    if (std::string error; !camera_.Look(error)) {
+        Fail(kCheckFailed, "video: " + error);
+        return headless::DriverAction::Stop;
+    }
     for (const Command& c : header_)
         if (!Verify(c)) return headless::DriverAction::Stop;
     header_.clear();
@@ -200,6 +204,7 @@ bool Interpreter::Interrupted() {
 // The end of the script, or a failure: an orderly end through the destroy handling, unless a check
 // failed, which stops the loop where it stands.
 headless::DriverAction Interpreter::End() {
+    if (!endTick_) endTick_ = platform::TickCount();
     if (failed_ || Interrupted()) return headless::DriverAction::Stop;
     ended_ = true;
     Quit();
@@ -398,7 +403,15 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             remainders_.push_back({*state, c.left, c.top, c.right, c.bottom});
             return std::nullopt;
         }
+        case Op::Video: {
+            VideoOptions options;
+            options.path = c.file;
+            options.scale = int(c.scale);
+            if (!StartVideo(options)) return headless::DriverAction::Stop;
+            return std::nullopt;
+        }
         case Op::Quit:
+            if (!endTick_) endTick_ = platform::TickCount();
             ended_ = true;
             Quit();
             return headless::DriverAction::Deliver;
@@ -454,6 +467,27 @@ bool Interpreter::Apart(const std::string& why) {
     std::fprintf(stderr, "bonko-sim: %s:%d: warning: %s\n", name_.c_str(), lineNumber_, why.c_str());
     std::fflush(stderr);
     return true;
+}
+
+bool Interpreter::StartVideo(VideoOptions options) {
+    if (camera_.active()) {
+        Fail(kBadScript, "one video a run: " + options.path + " would be the second");
+        return false;
+    }
+    options.audioRate = audioRate_;
+    std::string error;
+    if (!camera_.Start(options, error)) {
+        Fail(kCheckFailed, "video: " + error);
+        return false;
+    }
+    return true;
+}
+
+bool Interpreter::FinishVideo() {
+    std::string error;
+    if (camera_.Stop(endTick_.value_or(platform::TickCount()), error)) return true;
+    std::fprintf(stderr, "bonko-sim: %s: video: %s\n", name_.c_str(), error.c_str());
+    return false;
 }
 
 void Interpreter::SayHowTheChecksWent() const {

@@ -157,6 +157,10 @@ int main(int argc, char** argv) {
     if (script.failed()) return script.exitCode();
     headless::SetTicks(start);
     script.SetStart(start);
+    script.SetAudioRate(options.noAudio ? 0 : headless::AudioConfig{}.rate);
+    if (!options.video.empty() &&
+        !script.StartVideo({options.video, options.videoScale, 0, options.videoMix}))
+        return script.exitCode();
     headless::SetWindowDriver([&](headless::DriverReason why) { return script.Drive(why); });
 
     GameOptions game;
@@ -182,11 +186,12 @@ int main(int argc, char** argv) {
     }
     if (!script.failed()) script.RunRemaining();
     script.SayHowTheChecksWent();
+    const bool filmed = script.FinishVideo();
     if (script.failed()) {
         // The loop stopped where the check failed: end the program the orderly way all the same,
         // so that the game's threads and devices are let go before the process ends.
         if (mainWindow) platform::DestroyWindow(mainWindow);
         return script.exitCode();
     }
-    return code;
+    return filmed ? code : kCheckFailed;
 }

@@ -14,11 +14,14 @@ inline constexpr const char* kUsage =
     "usage: bonko-sim [--install-dir DIR] [--data-dir DIR] [--start-tick N]\n"
     "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance]\n"
     "                 [--no-audio] [--update-expected] [--mismatch-dir DIR] [--strict]\n"
-    "                 [--record FILE] [SCRIPT]\n";
+    "                 [--record FILE] [--video OUT.webm [--video-scale N] [--video-mix OUT.wav]]\n"
+    "                 [SCRIPT]\n";
 
 struct Options {
     std::string installDir, dataDir, script;
-    std::string record;  // the run written as a recording, as the game's --record writes one
+    std::string record;           // the run written as a recording, as the game's --record writes one
+    std::string video, videoMix;  // the run filmed as WebM; the mix it was made from, as WAV
+    int videoScale = 3;
     uint32_t startTick = 0;
     bool startTickGiven = false;
     std::optional<platform::DisplayProperties> display;
