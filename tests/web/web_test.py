@@ -506,9 +506,10 @@ def test_keys_and_pad_play(url):
         script = os.path.join(work, "play.sim")
         with open(script, "w") as f:
             f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
-        out = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+        # Every state check holds: the native build makes the same taps from the keys and the pad.
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
                              capture_output=True, text=True, timeout=300)
-        assert out.returncode == 0, out.stderr
+        assert out.returncode == 0 and "warning" not in out.stderr, out.stderr
         replayed = json.loads(out.stdout.strip().splitlines()[-1])
     assert now["score"] >= 300, now
     for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
