@@ -342,6 +342,13 @@ bool InputTranslator::RingShown(const Game& game) {
     return shown_ && !Items(game).empty();
 }
 
+int InputTranslator::FocusedId(const Game& game) {
+    Follow(game);
+    const std::vector<Item> items = Items(game);
+    const int at = Focused(items, focus_, game.state);
+    return at < 0 ? -1 : items[size_t(at)].id;
+}
+
 void InputTranslator::DrawRing(const Game& game, Surface& target) {
     Follow(game);
     const std::vector<Item> items = Items(game);
