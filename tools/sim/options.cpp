@@ -81,6 +81,8 @@ ParsedOptions ParseOptions(int argc, char** argv) {
             o.otherInstance = true;
         } else if (a == "--update-expected") {
             o.golden.update = true;
+        } else if (a == "--no-threads") {
+            o.noThreads = true;
         } else if (a == "--strict") {
             o.strict = true;
         } else if (a == "--no-audio") {

@@ -13,7 +13,7 @@ namespace bonko::sim {
 inline constexpr const char* kUsage =
     "usage: bonko-sim [--install-dir DIR] [--data-dir DIR] [--start-tick N]\n"
     "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance]\n"
-    "                 [--no-audio] [--update-expected] [--mismatch-dir DIR] [--strict]\n"
+    "                 [--no-audio] [--no-threads] [--update-expected] [--mismatch-dir DIR] [--strict]\n"
     "                 [--record FILE] [--video OUT.webm [--video-scale N] [--video-mix OUT.wav]]\n"
     "                 [SCRIPT]\n";
 
@@ -28,7 +28,8 @@ struct Options {
     bool showFps = false;
     bool otherInstance = false;
     bool noAudio = false;
-    bool strict = false;  // a recording that parts from its play fails with exit status 3
+    bool noThreads = false;  // the players in the mode of a machine without threads (a browser's)
+    bool strict = false;     // a recording that parts from its play fails with exit status 3
     GoldenOptions golden;
 };
 

@@ -91,17 +91,17 @@ struct VideoWriter::Impl {
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
     AVFrame* picture = nullptr;  // the frame shown now, in the encoder's format
+    AVFrame* small = nullptr;    // the picture converted, before scaling
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* convert = nullptr;
     SwrContext* resample = nullptr;
     AVAudioFifo* fifo = nullptr;
     WavFile mix;
-    std::vector<uint8_t> scaled;  // the picture scaled, RGB
-    int opusFrame = 960;          // samples an Opus frame
-    int64_t framesOut = 0;        // video frames sent
-    int64_t samplesIn = 0;        // mix frames taken
-    int64_t samplesOut = 0;       // Opus samples sent
+    int opusFrame = 960;     // samples an Opus frame
+    int64_t framesOut = 0;   // video frames sent
+    int64_t samplesIn = 0;   // mix frames taken
+    int64_t samplesOut = 0;  // Opus samples sent
     bool headerWritten = false;
 
     ~Impl() {
@@ -109,6 +109,7 @@ struct VideoWriter::Impl {
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         av_frame_free(&picture);
+        av_frame_free(&small);
         av_frame_free(&sound);
         av_packet_free(&packet);
         sws_freeContext(convert);
@@ -152,7 +153,7 @@ struct VideoWriter::Impl {
         av_dict_set(&settings, "deadline", "realtime", 0);
         av_dict_set(&settings, "cpu-used", "8", 0);
         av_dict_set(&settings, "row-mt", "1", 0);
-        av_dict_set(&settings, "crf", "20", 0);
+        av_dict_set(&settings, "crf", "30", 0);
         av_dict_set(&settings, "lag-in-frames", "0", 0);
         code = avcodec_open2(video, vp9, &settings);
         av_dict_free(&settings);
@@ -202,8 +203,14 @@ struct VideoWriter::Impl {
             for (int y = 0; y < height; ++y)
                 std::memset(picture->data[plane] + y * picture->linesize[plane], plane == 0 ? 16 : 128,
                             width);
-        convert = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV444P,
-                                 SWS_POINT, nullptr, nullptr, nullptr);
+        small = av_frame_alloc();
+        if (!small) return Fail("out of memory");
+        small->format = AV_PIX_FMT_YUV444P;
+        small->width = 240;
+        small->height = 320;
+        if (av_frame_get_buffer(small, 0) < 0) return Fail("out of memory");
+        convert = sws_getContext(240, 320, AV_PIX_FMT_RGB24, 240, 320, AV_PIX_FMT_YUV444P, SWS_POINT, nullptr,
+                                 nullptr, nullptr);
         if (!convert) return Fail("cannot convert the pictures");
 
         code = avio_open(&format->pb, options.path.c_str(), AVIO_FLAG_WRITE);
@@ -242,23 +249,24 @@ struct VideoWriter::Impl {
         return true;
     }
 
+    // The picture converted to YUV at the game's size, then each plane scaled by whole pixels:
+    // the same as converting the scaled picture, at a ninth of the cost for scale 3.
     bool SetPicture(const Picture& p) {
-        const int s = options.scale, width = 240 * s, height = 320 * s;
+        const int s = options.scale;
         if (p.width != 240 || p.height != 320) return true;  // a display of another size: kept as it was
-        scaled.resize(size_t(width) * height * 3);
-        for (int y = 0; y < 320; ++y) {
-            uint8_t* row = scaled.data() + size_t(y) * s * width * 3;
-            const uint8_t* from = p.rgb.data() + size_t(y) * 240 * 3;
-            for (int x = 0; x < 240; ++x)
-                for (int i = 0; i < s; ++i)
-                    std::memcpy(row + (size_t(x) * s + i) * 3, from + x * 3, 3);
-            for (int i = 1; i < s; ++i)
-                std::memcpy(row + size_t(i) * width * 3, row, size_t(width) * 3);
-        }
+        const uint8_t* source[4] = {p.rgb.data(), nullptr, nullptr, nullptr};
+        const int stride[4] = {240 * 3, 0, 0, 0};
+        sws_scale(convert, source, stride, 0, 320, small->data, small->linesize);
         if (av_frame_make_writable(picture) < 0) return Fail("out of memory");
-        const uint8_t* source[1] = {scaled.data()};
-        const int stride[1] = {width * 3};
-        sws_scale(convert, source, stride, 0, height, picture->data, picture->linesize);
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < 320; ++y) {
+                const uint8_t* from = small->data[plane] + y * small->linesize[plane];
+                uint8_t* row = picture->data[plane] + y * s * picture->linesize[plane];
+                for (int x = 0; x < 240; ++x)
+                    std::memset(row + x * s, from[x], size_t(s));
+                for (int i = 1; i < s; ++i)
+                    std::memcpy(row + i * picture->linesize[plane], row, size_t(240 * s));
+            }
         return true;
     }
 
