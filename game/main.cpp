@@ -7,6 +7,7 @@
 
 #include "game/game_entry.h"
 #include "shell/entry.h"
+#include "shell/version.h"
 
 namespace {
 
