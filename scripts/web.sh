@@ -26,7 +26,7 @@ command -v emcmake >/dev/null || bash scripts/install-deps.sh
 
 # The game directory's files and the icon come from the desktop tree.
 if [[ ! -f build/game/Art.dat || ! -f build/game/Sounds.dat || ! -f build/game/Music/Jazz.ogg ||
-      ! -x build/tools/bonko-icon || ! -f build/desktop/icons/net.larkwell.Bonko.svg ]]; then
+      ! -x build/tools/bonko-icon || ! -f build/desktop/icons/net.larkwell.bonko.svg ]]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build -j "$jobs" --target game_assets desktop_icons
 fi
