@@ -21,7 +21,7 @@
 #include "audio/wave_player.h"
 #include "bench/rounds.h"
 #include "bench/tremor_bare.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
-// The game's side of the entry sequence: the one Game object, with the hooks of a recording and a
-// state dump around its own operations when the options ask for them.
+// The game's side of the entry sequence: the one Game object, with the hooks of a recording, a
+// state dump and the overlay around its own operations.
 #include "game/game_entry.h"
 
 #include <cstdio>
@@ -7,9 +7,14 @@
 
 #include "game/assets.h"
 #include "game/game.h"
+#include "game/overlay.h"
+#include "game/play_check.h"
 #include "game/play_record.h"
+#include "game/process.h"
 #include "game/state_dump.h"
+#include "graphics/presenter.h"
 #include "platform/window.h"
+#include "shell/process.h"
 
 namespace bonko {
 namespace {
@@ -17,30 +22,47 @@ namespace {
 GameOptions chosen;
 play::Recorder recorder;
 
-// The game, writing its play and its state at the end.
-class RecordedGame final : public Game {
+// The game as the front ends run it: writing its play and its state at the end when asked, with
+// the overlay (captions) drawn over each picture it renders.
+class FrontGame final : public Game {
   public:
     bool init() override {
         const bool ok = Game::init();
+        // The files this play reads, hashed as they lie in the game directory the entry found.
+        if (recorder.active()) recorder.Header(play::GameFiles(installDir));
         recorder.StartTick(seedTick());
         return ok;
     }
     bool update(int32_t elapsedMs, float elapsedSeconds) override {
         // Exactly the milliseconds the frame pump measured; the inputs of this frame are above.
         recorder.Frame(elapsedMs);
-        return Game::update(elapsedMs, elapsedSeconds);
+        const bool ok = Game::update(elapsedMs, elapsedSeconds);
+        overlay_.Advance(elapsedMs);
+        return ok;
+    }
+    bool render(Surface& backBuffer) override {
+        overlay_.Undo(backBuffer);
+        const bool ok = Game::render(backBuffer);
+        // The check follows the whole frame: loading goes on in the drawing, and a replay looks
+        // once the paint is over.
+        if (recorder.checkDue()) recorder.Check(play::StateHash(*this));
+        overlay_.Draw(backBuffer, ViewOrigin.x, ViewOrigin.y);
+        return ok;
     }
     bool shutdown() override {
         if (!chosen.dumpState.empty()) WriteGameState(*this, chosen.dumpState);
         recorder.Close();
         return Game::shutdown();
     }
+
+  private:
+    Overlay overlay_;
 };
 
 Application* CreateGame() {
-    const bool recorded = !chosen.record.empty() || !chosen.dumpState.empty();
-    Game* game = recorded ? new (std::nothrow) RecordedGame : new (std::nothrow) Game;
+    Game* game = new (std::nothrow) FrontGame;
     if (game) game->frameRateRequested = chosen.showFrameRate;
+    if (chosen.captions) gameProcess.captionsShown = *chosen.captions;
     return game;
 }
 

@@ -13,9 +13,10 @@ namespace bonko {
 class Game;
 
 struct GameOptions {
-    bool showFrameRate = false;  // --show-fps: the frame-rate display, which the game never turns on itself
-    std::string record;          // --record FILE: the play written as a play script; empty: none
-    std::string dumpState;       // --dump-state FILE: the game's state at its end, as a print; empty: none
+    bool showFrameRate = false;    // --show-fps: the frame-rate display, which the game never turns on itself
+    std::string record;            // --record FILE: the play written as a play script; empty: none
+    std::string dumpState;         // --dump-state FILE: the game's state at its end, as a print; empty: none
+    std::optional<bool> captions;  // --captions, --no-captions; none: as the front end remembers (off)
 };
 
 // The entry services that make the Game (with `options`) and bind its settings; nullopt, with a

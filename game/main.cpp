@@ -7,14 +7,17 @@
 
 #include "game/game_entry.h"
 #include "shell/entry.h"
+#include "shell/preferences.h"
 #include "shell/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bonko [--record FILE] [--dump-state FILE] [--show-fps] [--version]\n"
+    "usage: bonko [--record FILE] [--dump-state FILE] [--captions|--no-captions] [--show-fps] [--version]\n"
     "  --record FILE      write the play as a bonko-sim script\n"
     "  --dump-state FILE  write the game's state at the end, as bonko-sim's print\n"
+    "  --captions         show what the voices say (remembered for the next start)\n"
+    "  --no-captions      show no captions (remembered too)\n"
     "  --show-fps         show the frame rate\n"
     "  --version          print the name and version\n";
 
@@ -28,6 +31,8 @@ std::string Parse(int argc, char** argv, bonko::GameOptions& o) {
         if (a == "--record" || a == "--dump-state") {
             if (i + 1 >= argc) return a + " needs a FILE";
             (a == "--record" ? o.record : o.dumpState) = argv[++i];
+        } else if (a == "--captions" || a == "--no-captions") {
+            o.captions = a == "--captions";
         } else if (a == "--show-fps") {
             o.showFrameRate = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -37,6 +42,21 @@ std::string Parse(int argc, char** argv, bonko::GameOptions& o) {
         }
     }
     return {};
+}
+
+// The captions' choice: the command line's, remembered in the front end's preferences, else the
+// one remembered.
+void ChooseCaptions(bonko::GameOptions& o) {
+    const std::string path = bonko::PreferencesPath();
+    if (path.empty()) return;
+    bonko::Preferences preferences = bonko::LoadPreferences(path);
+    const bool remembered = preferences.Get(bonko::kPrefCaptions, "0") == "1";
+    if (!o.captions) {
+        o.captions = remembered;
+    } else if (*o.captions != remembered) {
+        preferences.Set(bonko::kPrefCaptions, *o.captions ? "1" : "0");
+        bonko::SavePreferences(path, preferences);
+    }
 }
 
 }  // namespace
@@ -57,6 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bonko: %s\n%s", wrong.c_str(), kUsage);
         return kUsageError;
     }
+    ChooseCaptions(options);
     const auto services = bonko::GameEntryServices(options);
     if (!services) return kUsageError;
     return bonko::RunEntry(*services, 1);

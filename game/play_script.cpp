@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "game/game.h"
@@ -62,7 +64,34 @@ std::string KindChoices() {
     return choices;
 }
 
+// A stick position: a decimal from -1 to 1.
+bool StickNumber(std::string_view word, int16_t& out) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (end != word.data() + word.size() || error != std::errc{} || !(value >= -1.0 && value <= 1.0))
+        return false;
+    out = StickValue(value);
+    return true;
+}
+
+bool IsHex(std::string_view word, size_t length) {
+    if (word.size() != length) return false;
+    for (const char ch : word)
+        if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
+    return true;
+}
+
 }  // namespace
+
+std::string StickText(int16_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", double(value) / 32767.0);
+    return text;
+}
+
+int16_t StickValue(double position) {
+    return int16_t(std::lround(position * 32767.0));
+}
 
 std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
     if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
@@ -140,6 +169,21 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         c.name = std::string(w[1]);
         c.down = w[2] == "down";
         c.ctrl = n == 4;
+    } else if (verb == "pad") {
+        c.op = Op::Pad;
+        constexpr const char* kUsage = "pad a|b|x|y|back|start|up|down|left|right down|up, pad stick X Y";
+        if (n == 4 && w[1] == "stick") {
+            if (!StickNumber(w[2], c.stickX) || !StickNumber(w[3], c.stickY)) return fail(kUsage);
+            c.name = "stick";
+        } else {
+            if (n != 3 || (w[2] != "down" && w[2] != "up")) return fail(kUsage);
+            bool known = false;
+            for (const char* name : kPadButtonNames)
+                known = known || w[1] == name;
+            if (!known) return fail(kUsage);
+            c.name = std::string(w[1]);
+            c.down = w[2] == "down";
+        }
     } else if (verb == "tapkind") {
         c.op = Op::TapKind;
         const auto kind = n == 2 ? KindNamed(w[1]) : std::nullopt;
@@ -151,6 +195,10 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n != 2 || (w[1] != "lose" && w[1] != "gain" && w[1] != "hibernate"))
             return fail("focus lose|gain|hibernate");
         c.name = std::string(w[1]);
+    } else if (verb == "caption") {
+        c.op = Op::Caption;
+        if (n != 2 || (w[1] != "on" && w[1] != "off")) return fail("caption on|off");
+        c.down = w[1] == "on";
     } else if (verb == "await") {
         c.op = Op::Await;
         const auto kind = n >= 2 && n <= 4 ? KindNamed(w[1]) : std::nullopt;
@@ -187,6 +235,21 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (!coordinate(2, c.left) || !coordinate(3, c.top) || !coordinate(4, c.right) ||
             !coordinate(5, c.bottom) || c.left >= c.right || c.top >= c.bottom)
             return fail(kUsage);
+    } else if (verb == "version") {
+        c.op = Op::Version;
+        if (n != 3) return fail("version VERSION LOGIC");
+        c.name = std::string(w[1]);
+        c.value = std::string(w[2]);
+    } else if (verb == "game-file") {
+        c.op = Op::GameFile;
+        if (n != 3 || (w[2] != "missing" && !IsHex(w[2], 64))) return fail("game-file NAME SHA256|missing");
+        c.file = std::string(w[1]);
+        c.value = std::string(w[2]);
+    } else if (verb == "check") {
+        c.op = Op::Check;
+        if (n != 3 || !number(1, c.frame, int64_t(0), INT64_MAX) || !IsHex(w[2], 16))
+            return fail("check FRAME HASH");
+        c.value = std::string(w[2]);
     } else if (verb == "quit") {
         c.op = Op::Quit;
         if (n != 1) return fail("quit");

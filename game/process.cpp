@@ -17,6 +17,8 @@ void GameProcess::Reset() {
 }
 
 void PlaySound(assets::SoundSlot slot) {
+    ++gameProcess.voiceCue.count;
+    gameProcess.voiceCue.slot = slot;
     if (!soundEnabled) return;
     if (SoundClip* clip = soundBank[size_t(slot)].get()) clip->PlayEffect(&voicePool, false);
 }

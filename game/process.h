@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "audio/voice_pool.h"
 #include "game/assets.h"
@@ -20,8 +21,17 @@ struct GameProcess {
     bool soundEnabled = true;
     // The voices every sound effect plays on.
     VoicePool voicePool;
+    // The clip the game asked for last and how many it has asked for, heard or not: what the
+    // captions follow. Nothing of the game reads it.
+    struct VoiceCue {
+        uint32_t count = 0;
+        int slot = -1;
+    } voiceCue;
+    // Captions are shown (a front end's choice, off until it makes it).
+    bool captionsShown = false;
 
-    // As at the start of the process: the voices closed, the art freed, both switches on.
+    // As at the start of the process: the voices closed, the art freed, both switches on, no
+    // captions.
     void Reset();
 };
 extern GameProcess gameProcess;
@@ -33,7 +43,8 @@ inline bool& musicEnabled = gameProcess.musicEnabled;
 inline bool& soundEnabled = gameProcess.soundEnabled;
 inline VoicePool& voicePool = gameProcess.voicePool;
 
-// Plays the clip of `slot` while sound effects are on and the slot holds a clip.
+// Plays the clip of `slot` while sound effects are on and the slot holds a clip; the captions are
+// told of it either way, so that a player who has the effects off can still read them.
 void PlaySound(assets::SoundSlot slot);
 
 }  // namespace bonko

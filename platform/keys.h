@@ -16,6 +16,17 @@ inline constexpr uint16_t kKeyUp = 0x26;
 inline constexpr uint16_t kKeyRight = 0x27;
 inline constexpr uint16_t kKeyDown = 0x28;
 
+// Keys beyond the handheld's, which the game never sees as buttons: the translator in game/ turns
+// them into taps, the frame pump takes the pause keys.
+inline constexpr uint16_t kKeySpace = 0x20;
+inline constexpr uint16_t kKeyPause = 0x13;
+inline constexpr uint16_t kKeyP = 'P';
+// The keypad's digits, with Num Lock on or off: kKeyPad1 + (digit - 1).
+inline constexpr uint16_t kKeyPad1 = 0x61, kKeyPad9 = 0x69;
+// The 3 x 3 letter block by physical position (QWERTY's R T Y / F G H / V B N), row by row from the
+// top left: kKeyBlock0 + index. A backend reports these keys with their block code, never their letter.
+inline constexpr uint16_t kKeyBlock0 = 0xC1, kKeyBlock8 = 0xC9;
+
 // The buttons of a keyboard's default key list, the keys the README names: A, B and Start are
 // letters, C is Escape.
 inline constexpr uint16_t kButtonA = 'Z', kButtonB = 'X', kButtonC = kKeyEscape, kButtonStart = 'Q';

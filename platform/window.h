@@ -42,6 +42,9 @@ inline constexpr uint32_t kMsgStylusUp = 514;
 inline constexpr uint32_t kMsgAltStylusDown = 516;  // the secondary (right) button
 inline constexpr uint32_t kMsgAltStylusUp = 517;
 inline constexpr uint32_t kMsgHibernate = 1023;
+inline constexpr uint32_t kMsgPadButtonDown = 1100;  // first parameter: a PadButton
+inline constexpr uint32_t kMsgPadButtonUp = 1101;
+inline constexpr uint32_t kMsgPadStick = 1102;  // first parameter: see PackStick
 
 inline constexpr uintptr_t kInactive = 0;
 inline constexpr uintptr_t kActive = 1;
@@ -70,6 +73,32 @@ constexpr int16_t PointX(intptr_t second) {
 }
 constexpr int16_t PointY(intptr_t second) {
     return int16_t(uint16_t((uintptr_t(second) >> 16) & 0xFFFF));
+}
+
+// --- pad messages ---------------------------------------------------------------------------
+// A game pad's buttons by their place (the south face button is `a`), whatever the pad prints on them.
+enum class PadButton : uint16_t {
+    a = 0,
+    b = 1,
+    x = 2,
+    y = 3,
+    back = 4,
+    start = 5,
+    up = 6,
+    down = 7,
+    left = 8,
+    right = 9
+};
+inline constexpr uint16_t kPadButtonCount = 10;
+// The left stick: x in the low 16 bits, y in the next 16, each -32767..32767 with y = -32767 up.
+constexpr uintptr_t PackStick(int16_t x, int16_t y) {
+    return uintptr_t(uint32_t(uint16_t(y)) << 16 | uint16_t(x));
+}
+constexpr int16_t StickX(uintptr_t first) {
+    return int16_t(uint16_t(first & 0xFFFF));
+}
+constexpr int16_t StickY(uintptr_t first) {
+    return int16_t(uint16_t((first >> 16) & 0xFFFF));
 }
 
 struct Message {

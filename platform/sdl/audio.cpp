@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl.h"
 #include "platform/wave_out_core.h"
 
 namespace bonko {

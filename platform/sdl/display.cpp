@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/sdl/desktop.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
 
 namespace bonko {

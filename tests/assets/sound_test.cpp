@@ -10,7 +10,7 @@
 #include "tools/synth/loudness.h"
 #include "tools/synth/recipe.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -212,4 +212,4 @@ TEST(Song, RefusesLoopsThatEndOffASecond) {
 }
 
 }  // namespace
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -14,7 +14,7 @@
 #include "tools/synth/voices.h"
 #include "tools/voice/pitch.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -114,4 +114,4 @@ TEST(VoiceTool, MakesAGameClipAtTheVoicesLoudness) {
 }
 
 }  // namespace
-}  // namespace bonko::sound
+}  // namespace bonko::synth

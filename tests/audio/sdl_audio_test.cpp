@@ -14,7 +14,7 @@
 #include "audio/voice_pool.h"
 #include "audio/wave_player.h"
 #include "platform/clock.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl.h"
 #include "platform/wave_out_core.h"
 #include "tests/platform/backend_driver.h"
 #include "watchdog.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl.h"
 #include "tests/platform/backend_driver.h"
 
 namespace bonko {

@@ -154,7 +154,7 @@ bool Decode(const std::string& path, const std::string& label, SoundClip& clip, 
 // A clip that decoded, as samples for the loudness check.
 struct Heard {
     std::string name;
-    sound::Pcm pcm;
+    synth::Pcm pcm;
 };
 
 void CheckSounds(const fs::path& dir, Problems& problems, std::vector<Heard>& heard) {
@@ -196,7 +196,7 @@ void CheckSounds(const fs::path& dir, Problems& problems, std::vector<Heard>& he
             if (clip.length == 0)
                 problems.Add("Sounds.dat: %s holds no sound", name.c_str());
             else
-                heard.push_back({name, sound::PcmOf(clip)});
+                heard.push_back({name, synth::PcmOf(clip)});
         }
         std::error_code ignored;
         fs::remove(path, ignored);
@@ -205,7 +205,7 @@ void CheckSounds(const fs::path& dir, Problems& problems, std::vector<Heard>& he
 }
 
 // `heard` receives the music's samples when it decodes and is played.
-void CheckMusic(const fs::path& dir, Problems& problems, std::optional<sound::Pcm>& heard) {
+void CheckMusic(const fs::path& dir, Problems& problems, std::optional<synth::Pcm>& heard) {
     const fs::path path = dir / assets::kMusicPath;
     const std::string label(assets::kMusicPath);
     if (!fs::exists(path)) {
@@ -224,14 +224,14 @@ void CheckMusic(const fs::path& dir, Problems& problems, std::optional<sound::Pc
     const double seconds = double(clip.length) / (double(f.samplesPerSec) * f.channels * 2);
     if (seconds < kMinimumMusicSeconds)
         problems.Add("%s lasts %.2f s, less than %d s", label.c_str(), seconds, kMinimumMusicSeconds);
-    if (clip.length > 0) heard = sound::PcmOf(clip);
+    if (clip.length > 0) heard = synth::PcmOf(clip);
 }
 
 // Loudness as a listener meets it (BS.1770): every spoken line within 1 LU of the lines' median and
 // long enough to be heard as a word, the effects near the lines, the music clearly under them, and
 // no clip over the peak ceiling. It takes the clips the checks above decoded; the others they
 // report already.
-void CheckLoudness(const std::vector<Heard>& clips, const std::optional<sound::Pcm>& music,
+void CheckLoudness(const std::vector<Heard>& clips, const std::optional<synth::Pcm>& music,
                    Problems& problems) {
     constexpr std::string_view kEffects[] = {"tick.ogg", "stapler.ogg", "promotion.ogg", "demotion.ogg"};
     constexpr double kLineSpread = 1.0, kShortestLine = 0.3;
@@ -240,14 +240,14 @@ void CheckLoudness(const std::vector<Heard>& clips, const std::optional<sound::P
     // between 3 and 12 LU under the lines as heard.
     constexpr double kBothSpeakers = 3.01, kMusicUnder = 3, kMusicFarUnder = 12;
     constexpr double kCeiling = -9.1 + 1.0;  // dBFS: the voices' ceiling, plus what encoding adds
-    auto peakDb = [](const sound::Pcm& pcm) { return 20 * std::log10(std::max(sound::PeakOf(pcm), 1e-9f)); };
+    auto peakDb = [](const synth::Pcm& pcm) { return 20 * std::log10(std::max(synth::PeakOf(pcm), 1e-9f)); };
     struct Measured {
         std::string name;
         double lufs, seconds;
     };
     std::vector<Measured> lines, effects;
     for (const Heard& clip : clips) {
-        const Measured m{clip.name, sound::IntegratedLoudness(clip.pcm),
+        const Measured m{clip.name, synth::IntegratedLoudness(clip.pcm),
                          double(clip.pcm.frames()) / clip.pcm.rate};
         const bool effect =
             std::find(std::begin(kEffects), std::end(kEffects), clip.name) != std::end(kEffects);
@@ -276,7 +276,7 @@ void CheckLoudness(const std::vector<Heard>& clips, const std::optional<sound::P
                 m.name.c_str(), m.lufs, -kEffectsBelow, kEffectsAbove, median);
     if (!music) return;
     const std::string label(assets::kMusicPath);
-    const double lufs = sound::IntegratedLoudness(*music), under = median + kBothSpeakers - lufs;
+    const double lufs = synth::IntegratedLoudness(*music), under = median + kBothSpeakers - lufs;
     if (under < kMusicUnder || under > kMusicFarUnder)
         problems.Add(
             "%s is %.1f LUFS, %.1f LU under the voice lines as heard; it belongs %.0f to %.0f LU under",
@@ -292,7 +292,7 @@ int RunCheck(std::span<char* const> args) {
     Problems problems;
     CheckArt(dir, problems);
     std::vector<Heard> clips;
-    std::optional<sound::Pcm> music;
+    std::optional<synth::Pcm> music;
     CheckSounds(dir, problems, clips);
     CheckMusic(dir, problems, music);
     CheckLoudness(clips, music, problems);

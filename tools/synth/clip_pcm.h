@@ -7,7 +7,7 @@
 #include "audio/sound_clip.h"
 #include "tools/synth/wav.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 inline Pcm PcmOf(const SoundClip& clip) {
     Pcm pcm;
@@ -22,4 +22,4 @@ inline Pcm PcmOf(const SoundClip& clip) {
     return pcm;
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

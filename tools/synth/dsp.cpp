@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 Pcm Resample(const Pcm& in, int rate) {
     if (in.rate == rate) return in;
@@ -136,4 +136,4 @@ void NormalisePeak(Pcm& pcm, float peak) {
         s *= gain;
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

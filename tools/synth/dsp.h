@@ -3,7 +3,7 @@
 
 #include "tools/synth/wav.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 // Windowed-sinc resampling to `rate` (a low-pass at the lower of the two Nyquist frequencies).
 Pcm Resample(const Pcm& in, int rate);
@@ -27,4 +27,4 @@ void Limit(Pcm& pcm, float gain, float ceiling);
 float PeakOf(const Pcm& pcm);
 float RmsOf(const Pcm& pcm);
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -9,7 +9,7 @@
 #include "tools/synth/recipe.h"
 #include "tools/synth/voices.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 namespace {
 
 bool Number(const std::string& s, double& v) {
@@ -155,4 +155,4 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
     return true;
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -10,7 +10,7 @@
 
 #include "tools/synth/dsp.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 double SegmentLoudness(const Pcm& pcm, size_t first, size_t last) {
     last = std::min(last, pcm.frames());
@@ -56,4 +56,4 @@ double LevelLoudness(Pcm& pcm, double lufs, float ceiling) {
     return reached;
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -4,7 +4,7 @@
 
 #include "tools/synth/wav.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 // Below this a clip counts as silent (libebur128's absolute gate is -70 LUFS).
 constexpr double kSilentLufs = -70;
@@ -23,4 +23,4 @@ double SegmentLoudness(const Pcm& pcm, size_t first, size_t last);
 // loudness is met within 0.05 LU or the ceiling allows no more. Returns the loudness reached.
 double LevelLoudness(Pcm& pcm, double lufs, float ceiling);
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -7,7 +7,7 @@
 #include "tools/synth/recipe.h"
 
 int main(int argc, char** argv) {
-    using namespace bonko::sound;
+    using namespace bonko::synth;
     if (argc < 3) {
         std::fprintf(stderr, "usage: bonko-synth RECIPE OUT.wav [--sample NAME=FILE.wav]...\n");
         return 2;

@@ -1,7 +1,7 @@
 // The line structure shared by effect and song recipes.
 #include "tools/synth/recipe.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 bool ReadDirectives(const std::string& text, const Directive& directive, std::string& error) {
     std::istringstream lines(text);
@@ -19,4 +19,4 @@ bool ReadDirectives(const std::string& text, const Directive& directive, std::st
     return true;
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -8,7 +8,7 @@
 
 #include "tools/synth/wav.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 // Files a recipe may mix in ("sample NAME"), by name.
 using SampleFiles = std::map<std::string, std::string>;
@@ -28,4 +28,4 @@ bool RenderEffect(const std::string& text, const SampleFiles& samples, Pcm& out,
 // (walking bass, swung drums, piano comping) derived from them. The result loops seamlessly.
 bool RenderSong(const std::string& text, Pcm& out, std::string& error);
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

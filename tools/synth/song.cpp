@@ -11,7 +11,7 @@
 #include "tools/synth/recipe.h"
 #include "tools/synth/voices.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 namespace {
 
 struct Chord {
@@ -239,4 +239,4 @@ bool RenderSong(const std::string& text, Pcm& out, std::string& error) {
     return true;
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

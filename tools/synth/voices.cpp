@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace bonko::sound {
+namespace bonko::synth {
 namespace {
 
 constexpr double kTwoPi = 6.28318530717958647692;
@@ -214,4 +214,4 @@ double NoteFrequency(const char* name) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

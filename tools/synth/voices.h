@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 // Deterministic noise (xorshift32); every source takes its own seed.
 class Noise {
@@ -73,4 +73,4 @@ void RenderDrum(Track& track, double start, Drum drum, double gain, uint32_t see
 // Equal-tempered frequency of a note name such as "C4", "F#3", "Bb5" (A4 = 440 Hz); 0 if unreadable.
 double NoteFrequency(const char* name);
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace bonko::sound {
+namespace bonko::synth {
 namespace {
 
 uint32_t Get32(const uint8_t* p) {
@@ -97,4 +97,4 @@ bool WriteWav(const std::string& path, const Pcm& pcm) {
     return bool(file.flush());
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 struct Pcm {
     int rate = 22050;
@@ -20,4 +20,4 @@ bool ReadWav(const std::string& path, Pcm& out, std::string& error);
 // Writes 16-bit PCM; samples beyond -1 .. 1 are clamped (callers normalise first).
 bool WriteWav(const std::string& path, const Pcm& pcm);
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -19,7 +19,7 @@ bool Number(const char* text, float low, float high, float& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace bonko::sound;
+    using namespace bonko::synth;
     if (argc < 3) {
         std::fprintf(
             stderr,

@@ -15,24 +15,24 @@
 
 namespace {
 
-using bonko::sound::Pcm;
+using bonko::synth::Pcm;
 
 bool Read(const std::string& path, Pcm& pcm, std::string& error) {
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ogg"))
-        return bonko::sound::ReadWav(path, pcm, error);
+        return bonko::synth::ReadWav(path, pcm, error);
     bonko::SoundClip clip;
     if (!bonko::DecodeOgg(clip, path)) {
         error = path + " does not decode as Ogg Vorbis";
         return false;
     }
-    pcm = bonko::sound::PcmOf(clip);
+    pcm = bonko::synth::PcmOf(clip);
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace bonko::sound;
+    using namespace bonko::synth;
     if (argc < 2) {
         std::fprintf(stderr, "usage: bonko-measure FILE.wav|FILE.ogg...\n");
         return 2;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 std::vector<float> TrackPitch(const Pcm& pcm, float lowHz, float highHz) {
     std::vector<float> track;
@@ -73,4 +73,4 @@ double Semitones(double a, double b) {
     return 12 * std::log2(a / b);
 }
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

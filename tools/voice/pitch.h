@@ -5,7 +5,7 @@
 
 #include "tools/synth/wav.h"
 
-namespace bonko::sound {
+namespace bonko::synth {
 
 // Fundamental frequency in Hz of every 10 ms frame of a mono clip, searched between `lowHz` and
 // `highHz`; 0 where the frame is unvoiced or more than 30 dB under the clip's loudest frame.
@@ -20,4 +20,4 @@ PitchFigures SummarisePitch(const std::vector<float>& track);
 // Distance of two pitches in semitones (positive when `a` is higher).
 double Semitones(double a, double b);
 
-}  // namespace bonko::sound
+}  // namespace bonko::synth

@@ -33,13 +33,13 @@ void WriteBmp(const fs::path& path, int width, int height, const std::vector<std
 }
 
 void WriteOgg(const fs::path& path, int rate, int channels, double seconds) {
-    bonko::sound::Pcm pcm;
+    bonko::synth::Pcm pcm;
     pcm.rate = rate;
     pcm.channels = channels;
     for (int i = 0; i < int(seconds * rate) * channels; ++i)
         pcm.samples.push_back(float(0.3 * std::sin(i * 0.05)));
     const fs::path wav = path.string() + ".wav";
-    ASSERT_TRUE(bonko::sound::WriteWav(wav.string(), pcm));
+    ASSERT_TRUE(bonko::synth::WriteWav(wav.string(), pcm));
     ASSERT_EQ(bonko::test::RunCapturing("oggenc -Q --serial 7 -o " + path.string() + " " + wav.string()), 0);
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bonko::sound::Pcm;
+using bonko::synth::Pcm;
 
 // An Ogg clip of a voice-like buzz at `lufs` (levelled before encoding, so within a few tenths).
 void WriteClip(const fs::path& path, int rate, int channels, double seconds, double lufs) {
@@ -30,9 +30,9 @@ void WriteClip(const fs::path& path, int rate, int channels, double seconds, dou
         for (int c = 0; c < channels; ++c)
             pcm.samples.push_back(float(0.1 * v));
     }
-    bonko::sound::LevelLoudness(pcm, lufs, 0.99f);
+    bonko::synth::LevelLoudness(pcm, lufs, 0.99f);
     const fs::path wav = path.string() + ".wav";
-    ASSERT_TRUE(bonko::sound::WriteWav(wav.string(), pcm));
+    ASSERT_TRUE(bonko::synth::WriteWav(wav.string(), pcm));
     ASSERT_EQ(bonko::test::RunCapturing("oggenc -Q --serial 7 -o " + path.string() + " " + wav.string()), 0);
     fs::remove(wav);
 }
