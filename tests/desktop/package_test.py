@@ -36,6 +36,7 @@ def lint(deb):
     if done.returncode not in (0, 1) or "E: " in done.stderr:
         fail(f"lintian did not run ({done.returncode}): {done.stderr.strip()}")
     print("package_test: lintian finds no error and no warning")
+    return tags
 
 
 if __name__ == "__main__":
