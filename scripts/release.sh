@@ -21,30 +21,28 @@ version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 
 rm -rf "$out"
 mkdir -p "$out/work"
-timed() {  # timed WHAT COMMAND...: runs it, says how long it took
-    local what=$1 start=$SECONDS
-    shift
-    "$@"
+timed() {  # timed WHAT LOG COMMAND...: runs it with its output in LOG, says how long it took
+    local what=$1 log=$2 start=$SECONDS
+    shift 2
+    "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; say "$what failed (all of it in $log)"; exit 1; }
     say "$what took $((SECONDS - start)) s"
 }
 
 # The source tarball: the tracked files of HEAD under bonko-VERSION/ (gzip without name or time).
-timed "the source tarball" sh -c 'git archive --format=tar --prefix="bonko-$1/" HEAD | gzip -9n >"$2"' \
+timed "the source tarball" "$out/work/tarball.log" sh -c 'git archive --format=tar --prefix="bonko-$1/" HEAD | gzip -9n >"$2"' \
     sh "$version" "$out/bonko-$version.tar.gz"
 
 # The Debian package, as a packager builds it: the tarball unpacked, dpkg-buildpackage in it.
 tar -xzf "$out/bonko-$version.tar.gz" -C "$out/work"
-(cd "$out/work/bonko-$version" &&
-    timed "the Debian package" env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b \
-        >"$out/work/dpkg-buildpackage.log" 2>&1) ||
-    { tail -40 "$out/work/dpkg-buildpackage.log" >&2; say "dpkg-buildpackage failed ($out/work/dpkg-buildpackage.log)"; exit 1; }
+timed "the Debian package" "$out/work/dpkg-buildpackage.log" \
+    env -C "$out/work/bonko-$version" DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b
 cp "$out/work/bonko_${version}_amd64.deb" "$out/"
 
 # The web release, from a second unpacked copy (its desktop tree makes the game's files).
 mkdir -p "$out/work/web"
 tar -xzf "$out/bonko-$version.tar.gz" -C "$out/work/web"
-(cd "$out/work/web/bonko-$version" && timed "the web release" env JOBS="$jobs" bash scripts/web.sh --release \
-    >"$out/work/web.log" 2>&1) || { tail -40 "$out/work/web.log" >&2; say "the web build failed ($out/work/web.log)"; exit 1; }
+timed "the web release" "$out/work/web.log" \
+    env -C "$out/work/web/bonko-$version" JOBS="$jobs" bash scripts/web.sh --release
 cp "$out/work/web/bonko-$version/build-web/bonko-web-$version.zip" "$out/"
 
 (cd "$out" && sha256sum "bonko-$version.tar.gz" "bonko_${version}_amd64.deb" "bonko-web-$version.zip" >SHA256SUMS)
