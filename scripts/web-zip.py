@@ -18,8 +18,10 @@ import zipfile
 MAX_FILES = 1000
 MAX_PATH = 239
 MAX_SIZE = 200 * 1000 * 1000
-# Kinds already compressed (pictures, Ogg, the ZIP archives): a .gz of them gains nothing.
-STORED_KINDS = (".png", ".ogg", ".dat", ".zip", ".gz", ".jpg", ".webp", ".woff2")
+# Kinds compressed already (pictures, Ogg): neither a .gz copy nor deflating them in the zip gains
+# anything. The game's archives are tried like the rest (Sounds.dat shrinks by some 40 %, Art.dat
+# by about 1 %).
+STORED_KINDS = (".png", ".ogg", ".zip", ".gz", ".jpg", ".webp", ".woff2")
 # A copy is worth serving when it saves at least this share of the file.
 WORTH = 0.05
 
