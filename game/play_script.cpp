@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "game/game.h"
@@ -67,9 +68,19 @@ std::string KindChoices() {
 // A stick position: a decimal from -1 to 1.
 bool StickNumber(std::string_view word, int16_t& out) {
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (end != word.data() + word.size() || error != std::errc{} || !(value >= -1.0 && value <= 1.0))
         return false;
+#else
+    // A C++ library without floating-point from_chars (the browser build's): strtod on a copy,
+    // the sign and hexadecimal forms from_chars refuses refused here too.
+    const std::string text(word);
+    char* end = nullptr;
+    if (text.empty() || text[0] == '+' || text.find_first_of("xXnN") != std::string::npos) return false;
+    value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= -1.0 && value <= 1.0)) return false;
+#endif
     out = StickValue(value);
     return true;
 }
@@ -250,6 +261,11 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n != 3 || !number(1, c.frame, int64_t(0), INT64_MAX) || !IsHex(w[2], 16))
             return fail("check FRAME HASH");
         c.value = std::string(w[2]);
+    } else if (verb == "video") {
+        c.op = Op::Video;
+        if (n < 2 || n > 3 || (n == 3 && !number(2, c.scale, int64_t(1), int64_t(8))))
+            return fail("video FILE.webm [SCALE]");
+        c.file = std::string(w[1]);
     } else if (verb == "quit") {
         c.op = Op::Quit;
         if (n != 1) return fail("quit");

@@ -2,11 +2,14 @@
 // or a look at the game.
 #include "tools/sim/interpreter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string_view>
 
 #include "game/game_entry.h"
@@ -53,9 +56,12 @@ std::optional<int> KeyCode(const std::string& name) {
     if (letter.size() == 1)
         if (const size_t at = kBlock.find(letter[0]); at != std::string_view::npos)
             return platform::kKeyBlock0 + int(at);
-    char* end = nullptr;
-    const long code = std::strtol(name.c_str(), &end, 10);
-    if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
+    // A key code in decimal digits alone: no sign ("-0", "+5"), no spaces.
+    if (name.empty() || name.size() > 5 ||
+        !std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        return std::nullopt;
+    const long code = std::strtol(name.c_str(), nullptr, 10);
+    if (code <= 0xFFFF) return int(code);
     return std::nullopt;
 }
 
@@ -92,6 +98,10 @@ void Interpreter::SetStart(uint32_t tick) {
 headless::DriverAction Interpreter::Drive(headless::DriverReason) {
     if (ended_ || Interrupted()) return headless::DriverAction::Stop;
     observer_.Collect();  // before the clock moves and the voices' blocks finish
+    if (std::string error; !camera_.Look(error)) {
+        Fail(kCheckFailed, "video: " + error);
+        return headless::DriverAction::Stop;
+    }
     for (const Command& c : header_)
         if (!Verify(c)) return headless::DriverAction::Stop;
     header_.clear();
@@ -200,6 +210,7 @@ bool Interpreter::Interrupted() {
 // The end of the script, or a failure: an orderly end through the destroy handling, unless a check
 // failed, which stops the loop where it stands.
 headless::DriverAction Interpreter::End() {
+    if (!endTick_) endTick_ = platform::TickCount();
     if (failed_ || Interrupted()) return headless::DriverAction::Stop;
     ended_ = true;
     Quit();
@@ -311,8 +322,11 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             if (c.paths.empty()) {
                 std::printf("%s\n", dump.Dump().c_str());
             } else {
+                // Each field once, however often it is named: a JSON object has no key twice.
                 Json some;
+                std::set<std::string> named;
                 for (const std::string& path : c.paths) {
+                    if (!named.insert(path).second) continue;
                     const Json* value = dump.Find(path);
                     some.Add(path, value ? *value : Json());
                 }
@@ -332,6 +346,12 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             return std::nullopt;
         }
         case Op::Shot: {
+            struct stat target;
+            if (scriptFile_ && ::stat(c.file.c_str(), &target) == 0 &&
+                std::pair<uint64_t, uint64_t>{target.st_dev, target.st_ino} == *scriptFile_) {
+                Fail(kBadScript, "shot " + c.file + " would overwrite the script being run");
+                return headless::DriverAction::Stop;
+            }
             const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
             Picture picture = LastPresented(format);
             if (c.areas && game) OutlineAreas(picture, *game);
@@ -362,7 +382,15 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             remainders_.push_back({*state, c.left, c.top, c.right, c.bottom});
             return std::nullopt;
         }
+        case Op::Video: {
+            VideoOptions options;
+            options.path = c.file;
+            options.scale = int(c.scale);
+            if (!StartVideo(options)) return headless::DriverAction::Stop;
+            return std::nullopt;
+        }
         case Op::Quit:
+            if (!endTick_) endTick_ = platform::TickCount();
             ended_ = true;
             Quit();
             return headless::DriverAction::Deliver;
@@ -418,6 +446,27 @@ bool Interpreter::Apart(const std::string& why) {
     std::fprintf(stderr, "bonko-sim: %s:%d: warning: %s\n", name_.c_str(), lineNumber_, why.c_str());
     std::fflush(stderr);
     return true;
+}
+
+bool Interpreter::StartVideo(VideoOptions options) {
+    if (camera_.active()) {
+        Fail(kBadScript, "one video a run: " + options.path + " would be the second");
+        return false;
+    }
+    options.audioRate = audioRate_;
+    std::string error;
+    if (!camera_.Start(options, error)) {
+        Fail(kCheckFailed, "video: " + error);
+        return false;
+    }
+    return true;
+}
+
+bool Interpreter::FinishVideo() {
+    std::string error;
+    if (camera_.Stop(endTick_.value_or(platform::TickCount()), error)) return true;
+    std::fprintf(stderr, "bonko-sim: %s: video: %s\n", name_.c_str(), error.c_str());
+    return false;
 }
 
 void Interpreter::SayHowTheChecksWent() const {
