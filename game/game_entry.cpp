@@ -1,18 +1,23 @@
 // The game's side of the entry sequence: the one Game object, with the hooks of a recording, a
-// state dump and the overlay around its own operations.
+// replay, a state dump and the overlay around its own operations.
 #include "game/game_entry.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "game/assets.h"
 #include "game/game.h"
 #include "game/overlay.h"
 #include "game/play_record.h"
 #include "game/process.h"
+#include "game/replay.h"
 #include "game/state_dump.h"
 #include "graphics/presenter.h"
+#include "platform/keys.h"
 #include "platform/window.h"
+#include "shell/main_window.h"
 
 namespace bonko {
 namespace {
@@ -20,16 +25,81 @@ namespace {
 GameOptions chosen;
 play::Recorder recorder;
 
-// The game as the front ends run it: writing its play and its state at the end when asked, with
-// the overlay (captions) drawn over each picture it renders.
+// A replay in the window: the recording, where it has got to and its clock. The window's own
+// input is the replay's (Space pauses, Right changes the speed, Escape ends); the game's input
+// is the recording's alone, handed to the window procedure just before the frame that handled it.
+struct Replay {
+    play::Recording recording;
+    size_t next = 0;  // the frame due next
+    play::ReplayClock clock;
+    std::string titleShown;
+
+    bool ended() const { return next >= recording.frames.size(); }
+    int32_t nextMs() const { return ended() ? 0 : recording.frames[next].ms; }
+    std::string Title() const {
+        std::string title(kWindowTitle);
+        if (ended()) return title + ": the replay has ended";
+        title += ": replay";
+        if (clock.speed() > 1) title += " at " + std::to_string(clock.speed()) + "x";
+        if (clock.paused()) title += ", paused";
+        return title;
+    }
+    void ShowTitle() {
+        std::string title = Title();
+        if (title == titleShown || !mainWindow) return;
+        platform::SetWindowTitle(mainWindow, title);
+        titleShown = std::move(title);
+    }
+};
+std::unique_ptr<Replay> replay;
+
+// At most this many recorded frames in one paint: a window that keeps its pace at 4x on a slow
+// machine still answers its keys.
+constexpr int kMostFramesPerPaint = 32;
+
+// The window's own input during a replay: the replay's keys, nothing of it for the game.
+bool ReplayFilter(const platform::Message& m, void*) {
+    using namespace platform;
+    switch (m.message) {
+        case kMsgKeyDown: {
+            const uint16_t code = uint16_t(m.first & 0xFFFF);
+            if (code == kKeySpace) replay->clock.TogglePause();
+            if (code == kKeyRight) replay->clock.NextSpeed();
+            if (code == kKeyEscape && mainWindow) PostMessage(mainWindow, kMsgClose, 0, 0);
+            replay->ShowTitle();
+            return false;
+        }
+        case kMsgKeyUp:
+        case kMsgStylusMove:
+        case kMsgStylusDown:
+        case kMsgStylusUp:
+        case kMsgAltStylusDown:
+        case kMsgAltStylusUp:
+        case kMsgSetFocus:
+        case kMsgKillFocus:
+        case kMsgHibernate:
+        case kMsgPadButtonDown:
+        case kMsgPadButtonUp:
+        case kMsgPadStick:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// The game as the front ends run it: writing its play and its state at the end when asked,
+// playing a recording when asked, with the overlay (captions, a replay's taps) drawn over each
+// picture it renders.
 class FrontGame final : public Game {
   public:
     bool init() override {
         const bool ok = Game::init();
+        if (replay && replay->recording.startTick) seedFrom(*replay->recording.startTick);
         recorder.StartTick(seedTick());
         return ok;
     }
     bool update(int32_t elapsedMs, float elapsedSeconds) override {
+        if (replay) return Replayed(elapsedMs);
         // Exactly the milliseconds the frame pump measured; the inputs of this frame are above.
         recorder.Frame(elapsedMs);
         const bool ok = Game::update(elapsedMs, elapsedSeconds);
@@ -38,7 +108,11 @@ class FrontGame final : public Game {
     }
     bool render(Surface& backBuffer) override {
         overlay_.Undo(backBuffer);
-        const bool ok = Game::render(backBuffer);
+        // A replay's paint that played no recorded frame draws nothing new: the game renders
+        // once after each frame, as it did in the play.
+        bool ok = true;
+        if (!replay || frameToRender_) ok = Game::render(backBuffer);
+        frameToRender_ = false;
         overlay_.Draw(backBuffer, ViewOrigin.x, ViewOrigin.y);
         return ok;
     }
@@ -49,7 +123,30 @@ class FrontGame final : public Game {
     }
 
   private:
+    // The recorded frames the time that passed has made due, each rendered after its update but
+    // the last, which the frame pump presents.
+    bool Replayed(int32_t realMs) {
+        Replay& r = *replay;
+        r.clock.Pass(realMs, r.nextMs());
+        for (int played = 0; !r.ended() && played < kMostFramesPerPaint && r.clock.Take(r.nextMs());
+             ++played) {
+            if (frameToRender_) render(BackBuffer);
+            const play::ReplayFrame& frame = r.recording.frames[r.next++];
+            for (const play::ReplayInput& input : frame.inputs) {
+                if (input.message == platform::kMsgStylusDown)
+                    overlay_.MarkTap(platform::PointX(input.second), platform::PointY(input.second));
+                if (mainWindow) platform::SendMessage(mainWindow, input.message, input.first, input.second);
+            }
+            Game::update(frame.ms, float(frame.ms) * 0.001f);
+            overlay_.Advance(frame.ms);
+            frameToRender_ = true;
+        }
+        r.ShowTitle();
+        return true;
+    }
+
     Overlay overlay_;
+    bool frameToRender_ = false;
 };
 
 Application* CreateGame() {
@@ -71,6 +168,18 @@ void RecordMessage(const platform::Message& message, void*) {
 
 std::optional<EntryServices> GameEntryServices(const GameOptions& options) {
     chosen = options;
+    replay.reset();
+    if (!options.play.empty()) {
+        std::string error;
+        auto recording = play::LoadRecording(options.play, error);
+        if (!recording) {
+            std::fprintf(stderr, "bonko: %s: %s\n", options.play.c_str(), error.c_str());
+            return std::nullopt;
+        }
+        replay = std::make_unique<Replay>();
+        replay->recording = std::move(*recording);
+        platform::SetMessageFilter(ReplayFilter, nullptr);
+    }
     if (!options.record.empty()) {
         if (!recorder.Open(options.record)) {
             std::fprintf(stderr, "bonko: cannot write %s\n", options.record.c_str());

@@ -16,6 +16,7 @@ struct GameOptions {
     bool showFrameRate = false;    // --show-fps: the frame-rate display, which the game never turns on itself
     std::string record;            // --record FILE: the play written as a play script; empty: none
     std::string dumpState;         // --dump-state FILE: the game's state at its end, as a print; empty: none
+    std::string play;              // --play FILE: the recorded play watched in the window; empty: none
     std::optional<bool> captions;  // --captions, --no-captions; none: as the front end remembers (off)
 };
 

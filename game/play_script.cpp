@@ -3,9 +3,13 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
+#include "platform/display.h"
+#include "platform/keys.h"
 
 namespace bonko::play {
 namespace {
@@ -199,6 +203,35 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         return std::nullopt;
     }
     return parsed;
+}
+
+LineRead ReadScriptLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* from = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = from ? from->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) break;
+        any = true;
+        if (c == '\n') break;
+        if (line.size() >= kMaxLineBytes) return LineRead::TooLong;
+        line += char(c);
+    }
+    return any ? LineRead::Line : LineRead::End;
+}
+
+std::optional<int> KeyCodeNamed(const std::string& name) {
+    const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
+    const std::pair<const char*, int16_t> named[] = {
+        {"up", keys.up.keyCode},       {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
+        {"right", keys.right.keyCode}, {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
+        {"c", keys.c.keyCode},         {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn}};
+    for (const auto& [n, code] : named)
+        if (name == n) return int(uint16_t(code));
+    char* end = nullptr;
+    const long code = std::strtol(name.c_str(), &end, 10);
+    if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
+    return std::nullopt;
 }
 
 }  // namespace bonko::play

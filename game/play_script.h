@@ -2,7 +2,9 @@
 // command a line, '#' starts a comment. Parsing only; bonko-sim's interpreter runs the commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,5 +64,17 @@ struct Parsed {
     Command command;
 };
 std::optional<Parsed> ParseLine(std::string_view line, std::string& error);
+
+// The longest script line read; no command comes near it.
+inline constexpr size_t kMaxLineBytes = 65536;
+
+// Reads one line (without its '\n') of at most kMaxLineBytes: a longer one (a file of zeros, a
+// binary) is not read into memory whole.
+enum class LineRead { Line, End, TooLong };
+LineRead ReadScriptLine(std::istream& in, std::string& line);
+
+// The key code a Key command names: a button of the handheld (up, down, left, right, a, b, c,
+// start), enter, or a decimal key code; none for anything else.
+std::optional<int> KeyCodeNamed(const std::string& name);
 
 }  // namespace bonko::play

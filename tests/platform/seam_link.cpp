@@ -105,6 +105,8 @@ int main() {
     Keep(&GetMessage);
     Keep(&PeekMessage);
     Keep(&SetMessageObserver);
+    Keep(&SetMessageFilter);
+    Keep(&SetWindowTitle);
     Keep(&DispatchMessage);
     Keep(&DefWindowProc);
     return 0;

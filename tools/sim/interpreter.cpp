@@ -22,25 +22,8 @@ namespace {
 using play::Command;
 using play::Op;
 
-// The longest script line read; no command comes near it.
-constexpr size_t kMaxLineBytes = 65536;
 // The longest stretch of virtual time advanced in one piece.
 constexpr int32_t kLongestAdvanceMs = 1000;
-
-// A key a script names: a button of the handheld, Enter, or a decimal key code.
-std::optional<int> KeyCode(const std::string& name) {
-    const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
-    const std::pair<const char*, int16_t> named[] = {
-        {"up", keys.up.keyCode},       {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
-        {"right", keys.right.keyCode}, {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
-        {"c", keys.c.keyCode},         {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn}};
-    for (const auto& [n, code] : named)
-        if (name == n) return int(uint16_t(code));
-    char* end = nullptr;
-    const long code = std::strtol(name.c_str(), &end, 10);
-    if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -114,22 +97,13 @@ void Interpreter::RunRemaining() {
 bool Interpreter::ReadLine(std::string& line) {
     line.clear();
     if (failed_) return false;
-    std::streambuf* from = in_.rdbuf();
-    bool any = false;
-    for (;;) {
-        const int c = from ? from->sbumpc() : std::char_traits<char>::eof();
-        if (c == std::char_traits<char>::eof()) break;
-        any = true;
-        if (c == '\n') break;
-        if (line.size() >= kMaxLineBytes) {
-            ++lineNumber_;
-            Fail(kBadScript, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-            return false;
-        }
-        line += char(c);
-    }
-    if (!any) return false;
+    const play::LineRead read = play::ReadScriptLine(in_, line);
+    if (read == play::LineRead::End) return false;
     ++lineNumber_;
+    if (read == play::LineRead::TooLong) {
+        Fail(kBadScript, "a line longer than " + std::to_string(play::kMaxLineBytes) + " bytes");
+        return false;
+    }
     return true;
 }
 
@@ -230,7 +204,7 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
                        c.x, c.y);
             return std::nullopt;
         case Op::Key: {
-            const auto code = KeyCode(c.name);
+            const auto code = play::KeyCodeNamed(c.name);
             if (!code) {
                 Fail(kBadScript, "unknown key '" + c.name + "'");
                 return headless::DriverAction::Stop;
