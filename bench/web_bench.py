@@ -90,7 +90,7 @@ def measure(driver, seconds):
 
 def frame_figures(driver):
     return driver.execute_script(
-        "return [Module._bonko_web_display_stat(0), Module._bonko_web_display_stat(2)]")
+        "return [bonkoTest.module._bonko_web_display_stat(0), bonkoTest.module._bonko_web_display_stat(2)]")
 
 
 def native_figures(frame_bench):
@@ -200,10 +200,10 @@ def main():
             with chromium() as d:
                 start_round(d, url)
                 f0 = frame_figures(d)
-                g0 = d.execute_script("return bonkoPage.audioGlitches")
+                g0 = d.execute_script("return bonkoTest.page.audioGlitches")
                 total, each = measure(d, secs)
                 f1 = frame_figures(d)
-                g1 = d.execute_script("return bonkoPage.audioGlitches")
+                g1 = d.execute_script("return bonkoTest.page.audioGlitches")
                 frames = f1[0] - f0[0]
                 results["round"] = total
                 print(f"game in a round: {100 * total:.1f} % of a core, {frames:.0f} frames, "
@@ -235,9 +235,9 @@ def main():
                 # The typical round of frame_bench, played by the page's hook from this menu: batches
                 # of frames, the first ones dropped (the browser compiles the hot code again meanwhile).
                 batches = [d.execute_script("""
-                    const e = Module._bonko_web_display_stat(2);
-                    const all = Module._bonko_web_bench_frames(400);
-                    return [all / 400, (Module._bonko_web_display_stat(2) - e) / 400];""") for _ in range(30)][5:]
+                    const e = bonkoTest.module._bonko_web_display_stat(2);
+                    const all = bonkoTest.module._bonko_web_bench_frames(400);
+                    return [all / 400, (bonkoTest.module._bonko_web_display_stat(2) - e) / 400];""") for _ in range(30)][5:]
                 if any(b[0] < 0 for b in batches):
                     raise RuntimeError("the page's typical round did not stay typical")
                 frame = statistics.median(b[0] for b in batches)
@@ -252,8 +252,8 @@ def main():
             for visit in range(2):
                 with chromium() as d:
                     d.get(url)
-                    seen = wait_for(d, "bonkoPage.started && JSON.parse(Module.UTF8ToString(Module._bonko_web_state()))"
-                                       ".state === 'MainMenu' && [performance.now(), bonkoPage.startedAt]", step=0.01,
+                    seen = wait_for(d, "window.bonkoTest && bonkoTest.page.state()"
+                                       ".state === 'MainMenu' && [performance.now(), bonkoTest.page.startedAt]", step=0.01,
                                     what="the main menu")
                     loads.append(seen)
             results["navigation_ms"] = min(v[0] for v in loads)

@@ -13,3 +13,4 @@ add_subdirectory(shell)
 add_subdirectory(audio)
 # The game directory build/game/ holds what a player runs; the game's own build files go beside it.
 add_subdirectory(game ${PROJECT_BINARY_DIR}/game-build)
+include(${PROJECT_SOURCE_DIR}/bench/round.cmake)

@@ -10,6 +10,7 @@
 #include "game/button.h"
 #include "game/character.h"
 #include "game/game_clock.h"
+#include "game/input_translator.h"
 #include "game/process.h"
 #include "game/states.h"
 #include "graphics/sprite.h"
@@ -57,6 +58,12 @@ class Game : public Application {
     bool update(int32_t elapsedMs, float elapsedSeconds) override;
     bool render(Surface& backBuffer) override;
     bool processInput() override;
+    // Keys, focus moves and pads become taps (game/input_translator.h); the focus ring is the overlay.
+    bool translateInput(uint32_t message, uintptr_t first, intptr_t second) override;
+    bool overlayShown() override;
+    void drawOverlay(Surface& backBuffer) override;
+    // The music holds still while the frame pump is paused.
+    void setPaused(bool paused) override;
 
     // The entry effects of `next`, then the state is stored (also when it is the current one).
     void setState(GameState next);
@@ -126,6 +133,9 @@ class Game : public Application {
     // Not of the original: the frame-rate display asked for on the command line, which the
     // loading sequence's reset of showFrameRate leaves on.
     bool frameRateRequested = false;
+    // Not of the original either: the input beyond the stylus, and the music a pause holds.
+    InputTranslator translator;
+    bool musicHeldByPause = false;
 
   private:
     void StopMusicKeepingVolumes();

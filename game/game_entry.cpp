@@ -10,6 +10,7 @@
 #include "game/assets.h"
 #include "game/game.h"
 #include "game/overlay.h"
+#include "game/play_check.h"
 #include "game/play_record.h"
 #include "game/process.h"
 #include "game/replay.h"
@@ -18,6 +19,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "shell/main_window.h"
+#include "shell/process.h"
 
 namespace bonko {
 namespace {
@@ -44,6 +46,47 @@ struct Replay {
         if (clock.paused()) title += ", paused";
         return title;
     }
+    // The recording's header against this build and the game files found (said, not held
+    // against the play: the checks tell whether it parts).
+    void CheckHeader() const {
+        if (!recording.version.empty() &&
+            (recording.version != play::GameVersion() || recording.logic != play::LogicIdentity()))
+            std::fprintf(stderr, "bonko: %s: recorded by bonko %s (logic %s); this is bonko %s (logic %s)\n",
+                         chosen.play.c_str(), recording.version.c_str(), recording.logic.c_str(),
+                         play::GameVersion(), play::LogicIdentity());
+        for (const auto& [name, sha256] : recording.gameFiles) {
+            const std::string here = play::FileSha256(installDir + name);
+            if (here != sha256)
+                std::fprintf(
+                    stderr,
+                    "bonko: %s: warning: the play was made with other game files: %s had SHA-256 %s, "
+                    "the one in %s has %s\n",
+                    chosen.play.c_str(), name.c_str(), sha256.c_str(), installDir.c_str(), here.c_str());
+        }
+    }
+    // The checks of the frames played so far against the game's state; the first that fails is
+    // said, the place the replay parted from the play.
+    void CheckState(const Game& game) {
+        for (; nextCheck < recording.checks.size() && recording.checks[nextCheck].frames <= next;
+             ++nextCheck) {
+            const play::ReplayCheck& check = recording.checks[nextCheck];
+            if (check.frames < next || apart) continue;
+            const std::string hash = play::StateHash(game);
+            if (hash == check.hash) {
+                lastHeld = check.frames;
+                continue;
+            }
+            apart = true;
+            std::fprintf(
+                stderr,
+                "bonko: %s: warning: the play went apart by frame %zu: the state is not the recorded "
+                "one (%s, recorded %s); the last check that held was at frame %zu\n",
+                chosen.play.c_str(), check.frames, hash.c_str(), check.hash.c_str(), lastHeld);
+        }
+    }
+    size_t nextCheck = 0, lastHeld = 0;
+    bool apart = false;
+
     void ShowTitle() {
         std::string title = Title();
         if (title == titleShown || !mainWindow) return;
@@ -94,7 +137,12 @@ class FrontGame final : public Game {
   public:
     bool init() override {
         const bool ok = Game::init();
-        if (replay && replay->recording.startTick) seedFrom(*replay->recording.startTick);
+        // The files this play reads, hashed as they lie in the game directory the entry found.
+        if (recorder.active()) recorder.Header(play::GameFiles(installDir));
+        if (replay) {
+            if (replay->recording.startTick) seedFrom(*replay->recording.startTick);
+            replay->CheckHeader();
+        }
         recorder.StartTick(seedTick());
         return ok;
     }
@@ -112,7 +160,11 @@ class FrontGame final : public Game {
         // once after each frame, as it did in the play.
         bool ok = true;
         if (!replay || frameToRender_) ok = Game::render(backBuffer);
+        if (replay && frameToRender_) replay->CheckState(*this);
         frameToRender_ = false;
+        // The check follows the whole frame: loading goes on in the drawing, and a replay looks
+        // once the paint is over.
+        if (recorder.checkDue()) recorder.Check(play::StateHash(*this));
         overlay_.Draw(backBuffer, ViewOrigin.x, ViewOrigin.y);
         return ok;
     }

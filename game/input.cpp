@@ -70,6 +70,29 @@ bool Game::processInput() {
     return true;
 }
 
+bool Game::translateInput(uint32_t message, uintptr_t first, intptr_t second) {
+    return translator.Translate(*this, message, first, second);
+}
+
+bool Game::overlayShown() {
+    return translator.RingShown(*this);
+}
+
+void Game::drawOverlay(Surface& backBuffer) {
+    translator.DrawRing(*this, backBuffer);
+}
+
+void Game::setPaused(bool paused) {
+    if (!musicPlayer) return;
+    if (paused && musicPlayer->playing.load() && !musicPlayer->paused) {
+        musicPlayer->Pause();
+        musicHeldByPause = true;
+    } else if (!paused && musicHeldByPause) {
+        musicHeldByPause = false;
+        if (musicPlayer->paused) musicPlayer->Play(true);
+    }
+}
+
 // The back button of the day screens: to the main menu, all of it repainted.
 bool Game::TapBack(int16_t x, int16_t y) {
     if (!buttons[backButton].Hit(x, y)) return false;

@@ -1,6 +1,11 @@
 // Writing a play as a play script.
 #include "game/play_record.h"
 
+#include <iterator>
+
+#include "game/input_translator.h"
+#include "game/play_script.h"
+
 namespace bonko::play {
 namespace {
 
@@ -18,7 +23,10 @@ std::optional<std::string> MessageLine(const platform::Message& m) {
         case kMsgStylusUp:
         case kMsgAltStylusDown:
         case kMsgAltStylusUp:
-            std::snprintf(line, sizeof line, "%s %s %d %d",
+            // A tap the translator made from a key or the pad above: the replay makes it again
+            // from that line, so it is written down only to be read.
+            std::snprintf(line, sizeof line, "%s%s %s %d %d",
+                          m.first == kTranslatedTap ? "# translated: " : "",
                           m.message == kMsgStylusDown || m.message == kMsgStylusUp ? "pen" : "alt",
                           m.message == kMsgStylusDown || m.message == kMsgAltStylusDown ? "down" : "up",
                           PointX(m.second), PointY(m.second));
@@ -28,6 +36,16 @@ std::optional<std::string> MessageLine(const platform::Message& m) {
             std::snprintf(line, sizeof line, "key %u %s%s", unsigned(m.first & 0xFFFF),
                           m.message == kMsgKeyDown ? "down" : "up", (m.second & kKeyCtrlDown) ? " ctrl" : "");
             return line;
+        case kMsgPadButtonDown:
+        case kMsgPadButtonUp: {
+            const uintptr_t button = m.first & 0xFFFF;
+            if (button >= std::size(kPadButtonNames)) return std::nullopt;  // none a backend sends
+            std::snprintf(line, sizeof line, "pad %s %s", kPadButtonNames[button],
+                          m.message == kMsgPadButtonDown ? "down" : "up");
+            return line;
+        }
+        case kMsgPadStick:
+            return "pad stick " + StickText(StickX(m.first)) + " " + StickText(StickY(m.first));
         case kMsgSetFocus:
             return "focus gain";
         case kMsgKillFocus:
@@ -45,8 +63,16 @@ bool Recorder::Open(const std::string& path) {
     Close();
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) return false;
+    frames_ = 0;
+    sinceCheckMs_ = 0;
     Line("# A play recorded by bonko --record; replay: bonko-sim --install-dir DIR FILE", true);
     return true;
+}
+
+void Recorder::Header(const std::vector<GameFile>& files) {
+    Line(std::string("version ") + GameVersion() + " " + LogicIdentity(), true);
+    for (const GameFile& f : files)
+        Line("game-file " + f.name + " " + f.sha256, true);
 }
 
 void Recorder::StartTick(uint32_t tick) {
@@ -54,7 +80,16 @@ void Recorder::StartTick(uint32_t tick) {
 }
 
 void Recorder::Frame(int32_t elapsedMs) {
+    if (!file_) return;
+    ++frames_;
+    sinceCheckMs_ += elapsedMs > 0 ? elapsedMs : 0;
     Line("frame " + std::to_string(elapsedMs), true);
+}
+
+void Recorder::Check(const std::string& stateHash) {
+    if (!file_) return;
+    sinceCheckMs_ = 0;
+    Line("check " + std::to_string(frames_) + " " + stateHash, true);
 }
 
 void Recorder::Message(const platform::Message& message) {

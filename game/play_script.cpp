@@ -3,7 +3,10 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,7 +69,34 @@ std::string KindChoices() {
     return choices;
 }
 
+// A stick position: a decimal from -1 to 1.
+bool StickNumber(std::string_view word, int16_t& out) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (end != word.data() + word.size() || error != std::errc{} || !(value >= -1.0 && value <= 1.0))
+        return false;
+    out = StickValue(value);
+    return true;
+}
+
+bool IsHex(std::string_view word, size_t length) {
+    if (word.size() != length) return false;
+    for (const char ch : word)
+        if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
+    return true;
+}
+
 }  // namespace
+
+std::string StickText(int16_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", double(value) / 32767.0);
+    return text;
+}
+
+int16_t StickValue(double position) {
+    return int16_t(std::lround(position * 32767.0));
+}
 
 std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
     if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
@@ -144,6 +174,21 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         c.name = std::string(w[1]);
         c.down = w[2] == "down";
         c.ctrl = n == 4;
+    } else if (verb == "pad") {
+        c.op = Op::Pad;
+        constexpr const char* kUsage = "pad a|b|x|y|back|start|up|down|left|right down|up, pad stick X Y";
+        if (n == 4 && w[1] == "stick") {
+            if (!StickNumber(w[2], c.stickX) || !StickNumber(w[3], c.stickY)) return fail(kUsage);
+            c.name = "stick";
+        } else {
+            if (n != 3 || (w[2] != "down" && w[2] != "up")) return fail(kUsage);
+            bool known = false;
+            for (const char* name : kPadButtonNames)
+                known = known || w[1] == name;
+            if (!known) return fail(kUsage);
+            c.name = std::string(w[1]);
+            c.down = w[2] == "down";
+        }
     } else if (verb == "tapkind") {
         c.op = Op::TapKind;
         const auto kind = n == 2 ? KindNamed(w[1]) : std::nullopt;
@@ -195,6 +240,21 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (!coordinate(2, c.left) || !coordinate(3, c.top) || !coordinate(4, c.right) ||
             !coordinate(5, c.bottom) || c.left >= c.right || c.top >= c.bottom)
             return fail(kUsage);
+    } else if (verb == "version") {
+        c.op = Op::Version;
+        if (n != 3) return fail("version VERSION LOGIC");
+        c.name = std::string(w[1]);
+        c.value = std::string(w[2]);
+    } else if (verb == "game-file") {
+        c.op = Op::GameFile;
+        if (n != 3 || (w[2] != "missing" && !IsHex(w[2], 64))) return fail("game-file NAME SHA256|missing");
+        c.file = std::string(w[1]);
+        c.value = std::string(w[2]);
+    } else if (verb == "check") {
+        c.op = Op::Check;
+        if (n != 3 || !number(1, c.frame, int64_t(0), INT64_MAX) || !IsHex(w[2], 16))
+            return fail("check FRAME HASH");
+        c.value = std::string(w[2]);
     } else if (verb == "quit") {
         c.op = Op::Quit;
         if (n != 1) return fail("quit");
@@ -223,11 +283,23 @@ LineRead ReadScriptLine(std::istream& in, std::string& line) {
 std::optional<int> KeyCodeNamed(const std::string& name) {
     const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
     const std::pair<const char*, int16_t> named[] = {
-        {"up", keys.up.keyCode},       {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
-        {"right", keys.right.keyCode}, {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
-        {"c", keys.c.keyCode},         {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn}};
+        {"up", keys.up.keyCode},        {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
+        {"right", keys.right.keyCode},  {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
+        {"c", keys.c.keyCode},          {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn},
+        {"space", platform::kKeySpace}, {"p", platform::kKeyP},        {"pause", platform::kKeyPause}};
     for (const auto& [n, code] : named)
         if (name == n) return int(uint16_t(code));
+    if (name.size() == 3 && name.compare(0, 2, "kp") == 0 && name[2] >= '1' && name[2] <= '9')
+        return platform::kKeyPad1 + (name[2] - '1');
+    // The letter block by its QWERTY letters; "b" is the handheld's B above, so the block's B is
+    // "block-b" (each of them may be written so).
+    constexpr std::string_view kBlock = "rtyfghvbn";
+    const std::string_view letter = name.size() == 7 && name.compare(0, 6, "block-") == 0
+                                        ? std::string_view(name).substr(6)
+                                        : std::string_view(name);
+    if (letter.size() == 1)
+        if (const size_t at = kBlock.find(letter[0]); at != std::string_view::npos)
+            return platform::kKeyBlock0 + int(at);
     char* end = nullptr;
     const long code = std::strtol(name.c_str(), &end, 10);
     if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);

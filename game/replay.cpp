@@ -44,7 +44,7 @@ std::optional<Recording> ReadRecording(std::istream& in, std::string& error) {
         switch (c.op) {
             case Op::StartTick:
                 if (!r.frames.empty() || !pending.empty() || r.startTick)
-                    return fail("start-tick belongs on the first line");
+                    return fail("start-tick belongs before the first frame and input");
                 r.startTick = uint32_t(c.ms);
                 break;
             case Op::Frame:
@@ -71,6 +71,26 @@ std::optional<Recording> ReadRecording(std::istream& in, std::string& error) {
                                    c.ctrl ? platform::kKeyCtrlDown : 0});
                 break;
             }
+            case Op::Pad:
+                if (c.name == "stick") {
+                    pending.push_back({platform::kMsgPadStick, platform::PackStick(c.stickX, c.stickY), 0});
+                    break;
+                }
+                for (size_t b = 0; b < std::size(kPadButtonNames); ++b)
+                    if (c.name == kPadButtonNames[b])
+                        pending.push_back(
+                            {c.down ? platform::kMsgPadButtonDown : platform::kMsgPadButtonUp, b, 0});
+                break;
+            case Op::Version:
+                r.version = c.name;
+                r.logic = c.value;
+                break;
+            case Op::GameFile:
+                r.gameFiles.emplace_back(c.file, c.value);
+                break;
+            case Op::Check:
+                r.checks.push_back({r.frames.size(), c.value});
+                break;
             case Op::Focus:
                 pending.push_back({c.name == "lose"        ? platform::kMsgKillFocus
                                    : c.name == "hibernate" ? platform::kMsgHibernate

@@ -7,6 +7,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bonko::play {
@@ -24,18 +25,30 @@ struct ReplayFrame {
     int32_t ms = 0;
 };
 
+// A check line: the state's hash once `frames` frames have been played.
+struct ReplayCheck {
+    size_t frames = 0;
+    std::string hash;
+};
+
 struct Recording {
     std::optional<uint32_t> startTick;
     std::vector<ReplayFrame> frames;
+    // The header: the build that made it (empty for a recording without one), and the game files
+    // it was played with (name, SHA-256 or "missing").
+    std::string version, logic;
+    std::vector<std::pair<std::string, std::string>> gameFiles;
+    std::vector<ReplayCheck> checks;  // in the order of their frames
 };
 
 // A recording is at most this long; a longer file is no recording (20 minutes of play are about
 // a megabyte).
 inline constexpr size_t kMaxRecordingBytes = 256u << 20;
 
-// Reads a recording with the play script's parser: start-tick, frame, tap, pen, alt, key, focus
-// and quit are the play (the play ends at quit, and at the key that ended it: a press of button
-// C or Start closes the game's window); print, expect, shot and the other looks are passed over.
+// Reads a recording with the play script's parser: start-tick, frame, tap, pen, alt, key, pad,
+// focus and quit are the play (the play ends at quit, and at the key that ended it: a press of
+// button C or Start closes the game's window); the header (version, game-file) and the checks are
+// kept; print, expect, shot and the other looks are passed over.
 // Nullopt with `error` ("line 12: ...") for a file that is not a recording: a line that is no
 // command, or a command of a simulator script that a recording never holds (run, until, autoplay,
 // tapkind, await), whose play only bonko-sim can make.

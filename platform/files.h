@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bonko::platform {
 
@@ -71,6 +72,11 @@ class File {
     // `*name`: made exclusively, so never through a link. For a file that is to replace `path`
     // only once it is whole (see RenameFile). `readOnly` as for CreateForWriting.
     bool CreateBeside(const std::string& path, bool readOnly, std::string* name);
+    // The same with the permission bits `mode` (less the umask), such as 0600 for a file only its
+    // user may read.
+    bool CreateBeside(const std::string& path, std::string* name, uint32_t mode);
+    // True for a name CreateBeside gives (the name alone, without its directory).
+    static bool IsBesideName(std::string_view name);
 
     bool IsOpen() const { return fd_ >= 0; }
     // Bytes read (fewer at the end of the file), or -1 on an error.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with clang, ASan and UBSan in build-fuzz/ and runs each one for
+# Builds the libFuzzer harnesses with clang, ASan and UBSan in build-fuzz/ (the preset fuzz) and runs each one for
 # SECONDS (default 15), under -rss_limit_mb=256 and -timeout=2, from its committed corpus
 # (tests/fuzz/corpus/NAME: seeds of every valid kind, hostile fixtures, and the minimised corpus of
 # earlier long runs). zlib, minizip, libogg and Tremor are built from Debian's source packages
@@ -25,13 +25,12 @@ parallel=${FUZZ_PARALLEL:-1}
 
 # Without Debian's archive the harnesses still run, over the system's uninstrumented libraries,
 # which they then barely see into: said loudly, since the Ogg harness's coverage drops to our own.
-libraries=(-DBONKO_DEBIAN_SOURCES="$root/build-fuzz/src")
+preset=fuzz
 if ! bash scripts/debian-source.sh build-fuzz/src zlib minizip libogg libvorbisidec; then
     echo "fuzz.sh: WARNING: Debian's sources could not be fetched; the libraries are not instrumented" >&2
-    libraries=(-UBONKO_DEBIAN_SOURCES)
+    preset=fuzz-system-libraries
 fi
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBONKO_FUZZ=ON \
-    "${libraries[@]}" >/dev/null
+cmake --preset "$preset" >/dev/null
 cmake --build build-fuzz --target fuzzers -j "$jobs"
 
 shopt -s nullglob

@@ -10,7 +10,7 @@ cd "$root"
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset release >/dev/null
 cmake --build build -j "$jobs" --target player
 [[ ${RUN_SH_NO_START:-0} == 1 ]] && exit 0
 exec build/game/bonko "$@"

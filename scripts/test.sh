@@ -8,6 +8,7 @@
 #   5. the libFuzzer harnesses (clang, ASan+UBSan) in build-fuzz/, each for a short bounded time;
 #   6. the browser build in build-web/ (scripts/web.sh --build-only) and the tests labelled `web`:
 #      the game in Debian's headless Chromium.
+# Each tree is configured through its preset in CMakePresets.json (release, asan, tsan, fuzz, web).
 # FUZZ_SECONDS sets the time per harness (default 15), JOBS the parallel jobs (default: one per
 # processor). Each stage prints how long it took.
 set -euo pipefail
@@ -27,7 +28,7 @@ bash scripts/install-deps.sh
 git ls-files -z '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' '*.inc' | xargs -0 clang-format --dry-run --Werror
 stage_done "formatting"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE web
 stage_done "release build and tests"
@@ -36,13 +37,13 @@ stage_done "release build and tests"
 # The asset build runs too, so the asset tools and the check of the game directory are covered.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt ${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1 ${UBSAN_OPTIONS:-}"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBONKO_ASAN=ON >/dev/null
+cmake --preset asan >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE rebuild
 stage_done "ASan+UBSan build and tests"
 
 # The players share state with their threads.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBONKO_TSAN=ON >/dev/null
+cmake --preset tsan >/dev/null
 cmake --build build-tsan -j "$jobs" --target tests_threads
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 stage_done "TSan build and threaded tests"
@@ -53,7 +54,7 @@ stage_done "fuzzing"
 # The browser: the web tree and its site, then the release tree again so that it registers the
 # browser tests for that site.
 JOBS=$jobs bash scripts/web.sh --build-only
-cmake -S . -B build >/dev/null
+cmake --preset release >/dev/null
 ctest --test-dir build --output-on-failure -L web
 stage_done "browser build and tests"
 echo "test.sh: all tests passed"

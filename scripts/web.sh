@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game in a browser: builds the desktop tree's game directory when it is missing (its files
 # are the site's), the libraries for WebAssembly (scripts/web-deps.sh), the web tree in build-web/
-# and its site in build-web/site/, then serves the site on http://127.0.0.1:8000/ until Ctrl+C.
+# and its site in build-web/site/ (the presets release and web of CMakePresets.json), then serves
+# the site on http://127.0.0.1:8000/ until Ctrl+C.
 #   bash scripts/web.sh [--build-only] [--port N]
 # JOBS limits the parallel jobs.
 set -euo pipefail
@@ -27,11 +28,11 @@ command -v emcmake >/dev/null || bash scripts/install-deps.sh
 # The game directory's files and the icon come from the desktop tree.
 if [[ ! -f build/game/Art.dat || ! -f build/game/Sounds.dat || ! -f build/game/Music/Jazz.ogg ||
       ! -x build/tools/bonko-icon || ! -f build/desktop/icons/net.larkwell.Bonko.svg ]]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --preset release >/dev/null
     cmake --build build -j "$jobs" --target game_assets desktop_icons
 fi
 bash scripts/web-deps.sh "$root/build-web/deps"
-emcmake cmake -S . -B build-web -DBONKO_BACKEND=web -DCMAKE_BUILD_TYPE=Release -DBONKO_WEB_NATIVE_DIR="$root/build" >/dev/null
+emcmake cmake --preset web >/dev/null
 cmake --build build-web -j "$jobs"
 echo "web.sh: the site is in $root/build-web/site"
 [[ $build_only -eq 1 ]] && exit 0

@@ -35,6 +35,20 @@ class Application {
     // Diagnostic default: one "Input Test" message box per queued event, then an empty queue.
     virtual bool processInput();
 
+    // Beyond the seven: the input the handheld never had, and what the window draws over the game.
+    // A message from the backend, before the window procedure handles it; true when it was taken
+    // and nothing else must see it.
+    virtual bool translateInput(uint32_t message, uintptr_t first, intptr_t second) {
+        (void)message, (void)first, (void)second;
+        return false;
+    }
+    // True when drawOverlay has something to draw over the next frame. What it draws is shown for
+    // that frame only: the back buffer is put back as render left it.
+    virtual bool overlayShown() { return false; }
+    virtual void drawOverlay(Surface& backBuffer) { (void)backBuffer; }
+    // The frame pump paused (true) or resumed: what plays on by itself (music) holds still.
+    virtual void setPaused(bool paused) { (void)paused; }
+
     EventList inputQueue;
     RectList dirtyRects;
     PixelFormat pixelFormat = PixelFormat::Rgb565;

@@ -1,8 +1,10 @@
 // The frame pump: each paint runs one frame (measure, update, present) and, once the start timer
-// has fired, asks for the next paint at once. There is no fixed frame rate.
+// has fired, asks for the next paint at once. There is no fixed frame rate. A paused pump presents
+// the last frame dimmed and updates nothing.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace bonko {
 
@@ -14,11 +16,15 @@ inline constexpr uint32_t kStartTimerMs = 50;  // delays only the start of the c
 struct FramePump {
     uint32_t lastFrameTick = 0;
     bool frameLoopRunning = false;
+    bool paused = false;
+    // The back buffer as render left it, while something is drawn over it for one present.
+    std::vector<uint8_t> underOverlay;
 
     // The main window was created: frames are timed from now.
     void Start(uint32_t nowTick) {
         lastFrameTick = nowTick;
         frameLoopRunning = false;
+        paused = false;
     }
     // The one-shot start timer fired (the window layer stops it and invalidates the window).
     void OnStartTimer() { frameLoopRunning = true; }
@@ -26,6 +32,9 @@ struct FramePump {
     // current presenter. Returns true when the caller must request the next paint. Nothing runs
     // while there is no application object.
     bool OnPaint(Application* app);
+    // P, Pause or a pad's Start: pauses or resumes. The frames are timed afresh from the resume,
+    // so that no paused time is owed.
+    void TogglePause(Application* app);
 };
 
 }  // namespace bonko

@@ -69,7 +69,7 @@ void MapKey(WindowHandle window, bool down, uintptr_t first) {
 }
 
 void QueueStylus(uint32_t code, intptr_t second) {
-    if (theApp)
+    if (theApp && !framePump.paused)
         theApp->queueInput(code, platform::TickCount(), platform::PointX(second), platform::PointY(second));
 }
 
@@ -96,6 +96,27 @@ void DestroyHandling() {
     }
     mainWindow = nullptr;
     platform::PostQuitMessage(0);
+}
+
+// P, Pause and a pad's Start pause and resume; true for the messages of those keys.
+bool PauseInput(uint32_t message, uintptr_t first) {
+    const uint16_t code = uint16_t(first & 0xFFFF);
+    const bool key = (message == platform::kMsgKeyDown || message == platform::kMsgKeyUp) &&
+                     (code == platform::kKeyP || code == platform::kKeyPause);
+    const bool pad = (message == platform::kMsgPadButtonDown || message == platform::kMsgPadButtonUp) &&
+                     code == uint16_t(platform::PadButton::start);
+    if (!key && !pad) return false;
+    if (message == platform::kMsgKeyDown || message == platform::kMsgPadButtonDown)
+        framePump.TogglePause(theApp);
+    return true;
+}
+
+// What the handheld never had goes to the application's translator first; nothing of it while
+// paused. True when the message was taken.
+bool Translated(uint32_t message, uintptr_t first, intptr_t second) {
+    if (PauseInput(message, first)) return true;
+    if (!theApp || framePump.paused) return false;
+    return theApp->translateInput(message, first, second);
 }
 
 intptr_t Command(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second) {
@@ -166,7 +187,12 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t first, 
             return 0;
         case platform::kMsgKeyDown:
         case platform::kMsgKeyUp:
-            MapKey(window, message == platform::kMsgKeyDown, first);
+            if (!Translated(message, first, second)) MapKey(window, message == platform::kMsgKeyDown, first);
+            return 0;
+        case platform::kMsgPadButtonDown:
+        case platform::kMsgPadButtonUp:
+        case platform::kMsgPadStick:
+            Translated(message, first, second);
             return 0;
         case platform::kMsgCommand:
             return Command(window, message, first, second);
@@ -176,13 +202,13 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t first, 
             platform::InvalidateWindow(window);
             return 0;
         case platform::kMsgStylusDown:
-            QueueStylus(PenDown, second);
+            if (!Translated(message, first, second)) QueueStylus(PenDown, second);
             return 0;
         case platform::kMsgStylusUp:
             QueueStylus(PenUp, second);
             return 0;
         case platform::kMsgAltStylusDown:
-            QueueStylus(AltPenDown, second);
+            if (!Translated(message, first, second)) QueueStylus(AltPenDown, second);
             return 0;
         case platform::kMsgAltStylusUp:
             QueueStylus(AltPenUp, second);

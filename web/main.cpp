@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/game_entry.h"
 #include "game/process.h"
+#include "game/states.h"
 #include "graphics/presenter.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -38,6 +39,11 @@ void PersistSettings() {
 
 void ObserveMessage(const platform::Message& m, void* context) {
     RecordMessage(m, context);
+    // The page keeps the screen awake while a day runs.
+    if (m.message == platform::kMsgPaint) {
+        const Game* game = RunningGame();
+        web::KeepScreenAwake(game && IsDayScreen(game->state));
+    }
     // A hidden tab may be ended without another word: what the settings hold is kept now.
     if (m.message == platform::kMsgHibernate && RunningGame()) {
         SaveSettings(static_cast<Game*>(theApp)->settingsTarget());

@@ -11,6 +11,7 @@ file(MAKE_DIRECTORY ${SITE_DIR}/game)
 file(GLOB page ${PAGE_DIR}/*)
 file(COPY ${page} DESTINATION ${SITE_DIR})
 file(COPY ${PROGRAM_DIR}/bonko.js ${PROGRAM_DIR}/bonko.wasm DESTINATION ${SITE_DIR})
+include(${SOURCE_DIR}/platform/web/seam.cmake)  # seam.js, the page's module of the seam's numbers
 # The game's own files, as its table (game/assets.h) names them: a file the game directory lacks
 # is listed all the same, so that the page names it.
 file(STRINGS ${SOURCE_DIR}/game/assets.h lines REGEX "k(Music|Art|Sound)(Path|Archive) = \"")

@@ -12,7 +12,6 @@ find_package(PkgConfig REQUIRED)
 # The toolchain looks for libraries in its own sysroot only; the prefix is named outright.
 link_directories(${BONKO_WEB_DEPS}/lib)
 
-add_compile_options(-Wall -Wextra)
 # WebAssembly SIMD (every current browser has it): the drawing loops the compiler vectorises for
 # the desktop are vectorised here too, which makes update and render about three times as fast.
 # Bulk memory: the game's copies become the engine's own memory.copy, where the C library's copy

@@ -26,6 +26,7 @@ struct HeadlessDisplay {
     bool locked = false;
     size_t historyLimit = 0;
     bool recordFrames = true;
+    bool keyboardKeys = false;
 };
 
 HeadlessDisplay& State() {
@@ -132,6 +133,10 @@ void headless::ResetDisplay() {
 const headless::DisplayCounters& headless::Counters() {
     return State().counters;
 }
+void headless::UseKeyboardKeys(bool keyboard) {
+    State().keyboardKeys = keyboard;
+}
+
 void headless::FailOpenDisplay(bool fail) {
     State().failOpen = fail;
 }
@@ -218,6 +223,7 @@ bool platform::CloseInput() {
 // Key codes as a handheld reports them for its buttons: the cursor keys, then four application
 // buttons. Return deliberately is none of them.
 platform::KeyList platform::GetDefaultKeys(int) {
+    if (State().keyboardKeys) return KeyboardKeys();
     return {{kKeyUp, 0, 0}, {kKeyDown, 0, 0}, {kKeyLeft, 0, 0}, {kKeyRight, 0, 0},
             {0xC1, 0, 0},   {0xC2, 0, 0},     {0xC3, 0, 0},     {0xC4, 0, 0}};
 }

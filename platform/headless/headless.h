@@ -44,6 +44,10 @@ void ConfigureDisplay(const platform::DisplayProperties& properties);
 platform::DisplayProperties DefaultDisplay();
 // Back to DefaultDisplay() with no records, counters or failures (part of Reset).
 void ResetDisplay();
+// The default key list: a keyboard's (true, platform::KeyboardKeys(), what the desktop and the
+// browser report, so that their recordings mean the same keys) or the handheld's cursor keys and
+// four application buttons 0xC1 .. 0xC4 (false, after Reset).
+void UseKeyboardKeys(bool keyboard);
 
 struct DisplayCounters {
     int opens = 0, closes = 0, inputOpens = 0, inputCloses = 0, suspends = 0, resumes = 0;

@@ -1,9 +1,9 @@
-// Files and directories over POSIX calls; shared by every backend on Linux.
+// Files and directories over POSIX calls (existence tests, listings, file input and output, the
+// executable's directory); shared by every backend on Linux.
 #include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -124,22 +122,31 @@ bool File::CreateForWriting(const std::string& path, bool readOnly) {
     return true;
 }
 
+namespace {
+constexpr std::string_view kBesidePrefix = ".part-";
+constexpr int kBesideLetters = 10;
+}  // namespace
+
 bool File::CreateBeside(const std::string& path, bool readOnly, std::string* name) {
+    return CreateBeside(path, name, readOnly ? 0444 : 0666);
+}
+
+bool File::CreateBeside(const std::string& path, std::string* name, uint32_t mode) {
     Close();
     if (path.empty() || !name) return false;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::string directory = path.substr(0, path.rfind('/') + 1);
-    const mode_t mode = readOnly ? 0444 : 0666;
     static std::atomic<uint64_t> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t bits = 0;
         // Without entropy yet (early in a boot), names that differ per process and call will do.
         if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits))
             bits = (uint64_t(::getpid()) << 32 | uint64_t(::time(nullptr))) + ++counter * 0x9e3779b97f4a7c15u;
-        std::string candidate = directory + ".part-";
-        for (int i = 0; i < 10; ++i, bits /= 62)
+        std::string candidate = directory + std::string(kBesidePrefix);
+        for (int i = 0; i < kBesideLetters; ++i, bits /= 62)
             candidate += kLetters[bits % 62];
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              mode_t(mode & 07777));
         if (fd >= 0) {
             fd_ = fd;
             *name = std::move(candidate);
@@ -148,6 +155,14 @@ bool File::CreateBeside(const std::string& path, bool readOnly, std::string* nam
         if (errno != EEXIST) return false;
     }
     return false;
+}
+
+bool File::IsBesideName(std::string_view name) {
+    if (name.size() != kBesidePrefix.size() + kBesideLetters || !name.starts_with(kBesidePrefix))
+        return false;
+    for (char c : name.substr(kBesidePrefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
 }
 
 int64_t File::Read(void* buffer, size_t size) {
@@ -265,129 +280,6 @@ std::string ExecutableDirectory() {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
     return path.substr(0, slash + 1);
-}
-
-// --- the private temporary directory ------------------------------------------------------------
-
-namespace {
-
-// The file in each private directory that its process keeps locked while it lives: an fcntl
-// record lock, which the kernel lets go when the process ends however it ends, and which a forked
-// child never holds (so an orphaned child does not keep a dead game's directory alive).
-constexpr const char* kOwnerFile = kPrivateDirectoryLockFile;
-constexpr char kPrefix[] = "bonko-";
-
-std::string& TempDirectoryStorage() {
-    static std::string directory;
-    return directory;
-}
-pid_t tempDirectoryOwner = 0;
-int ownerLock = -1;  // open for the life of the process: closing it would let the lock go
-
-int RemoveEntry(const char* path, const struct stat*, int, FTW*) {
-    ::remove(path);
-    return 0;
-}
-
-void RemoveTree(const std::string& directory) {
-    ::nftw(directory.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
-}
-
-void RemoveTempDirectory() {
-    const std::string& directory = TempDirectoryStorage();
-    // Only the process that made the directory removes it; a forked child leaves it alone.
-    if (directory.empty() || ::getpid() != tempDirectoryOwner) return;
-    RemoveTree(directory);
-}
-
-bool TakeLock(int fd) {
-    flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_SETLK, &lock) == 0;
-}
-
-// Makes a private directory in `base` (ending with '/') and takes its owner lock; false, with the
-// reason in `why`, when `base` cannot hold one (missing, not a directory, read-only, full).
-bool MakePrivateDirectory(const std::string& base, std::string& made, int& lock, std::string& why) {
-    std::string pattern = base + kPrefix + "XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        why = std::strerror(errno);
-        return false;
-    }
-    const std::string owner = pattern + '/' + kOwnerFile;
-    const int fd = ::open(owner.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    // The process id, for whoever looks; writing it also finds a disk that is full.
-    const std::string id = std::to_string(::getpid()) + '\n';
-    if (fd < 0 || ::write(fd, id.data(), id.size()) != ssize_t(id.size()) || !TakeLock(fd)) {
-        why = std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        RemoveTree(pattern);
-        return false;
-    }
-    made = pattern + '/';
-    lock = fd;
-    return true;
-}
-
-// True for a name mkdtemp gives our directories.
-bool IsPrivateName(std::string_view name) {
-    const std::string_view prefix = kPrefix;
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
-    for (char c : name.substr(prefix.size()))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
-
-// Removes from `base` the private directories of our user whose process is gone: their owner file
-// is there and no one holds its lock. One without an owner file is left alone, since nothing tells
-// whether its process lives (one of an older build, or one killed in its first microseconds).
-void RemoveDeadPrivateDirectories(const std::string& base, const std::string& own) {
-    DIR* dir = ::opendir(base.c_str());
-    if (!dir) return;
-    const int dfd = ::dirfd(dir);
-    while (const dirent* d = ::readdir(dir)) {
-        if (!IsPrivateName(d->d_name) || base + d->d_name + '/' == own) continue;
-        struct stat st;
-        if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-            st.st_uid != ::geteuid())
-            continue;
-        const std::string directory = base + d->d_name;
-        const int fd =
-            ::open((directory + '/' + kOwnerFile).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        // Held while the tree goes, so that a second start sweeping at once waits its turn.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TakeLock(fd)) RemoveTree(directory);
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
-}  // namespace
-
-const std::string& PrivateTempDirectory() {
-    std::string& directory = TempDirectoryStorage();
-    if (!directory.empty()) return directory;
-    const char* variable = std::getenv("TMPDIR");
-    std::string base = variable && variable[0] == '/' ? variable : "/tmp";
-    if (base.back() != '/') base += '/';
-    std::string why;
-    // Without a temporary directory every sound effect would be silent, and nothing would say why.
-    if (!MakePrivateDirectory(base, directory, ownerLock, why) && base != "/tmp/") {
-        std::fprintf(stderr, "BONKO: the temporary directory TMPDIR=%s cannot be used (%s); using /tmp.\n",
-                     variable, why.c_str());
-        base = "/tmp/";
-        MakePrivateDirectory(base, directory, ownerLock, why);
-    }
-    if (directory.empty()) {
-        std::fprintf(stderr, "BONKO: no private temporary directory could be made in /tmp (%s).\n",
-                     why.c_str());
-        return directory;
-    }
-    tempDirectoryOwner = ::getpid();
-    std::atexit(RemoveTempDirectory);
-    RemoveDeadPrivateDirectories(base, directory);
-    return directory;
 }
 
 }  // namespace bonko::platform

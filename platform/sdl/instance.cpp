@@ -97,11 +97,8 @@ std::string ReadSome(int fd, size_t size) {
 }
 
 // The socket the holder of `lock` named in the file (its second line); empty before it wrote it.
-std::string SocketNamedIn(int lock) {
-    char buffer[kLockFileBytes];
-    const ssize_t n = ::pread(lock, buffer, sizeof buffer - 1, 0);
-    if (n <= 0) return {};
-    const std::string text(buffer, size_t(n));
+std::string SocketNamedIn(const platform::RecordLock& lock) {
+    const std::string text = lock.Contents(kLockFileBytes - 1);
     const size_t first = text.find('\n');
     if (first == std::string::npos) return {};
     const size_t second = text.find('\n', first + 1);
@@ -175,28 +172,27 @@ bool SingleInstance::OtherIsRunning(std::string_view name) {
     const std::string dir = LockDirectory();
     if (dir.empty()) return false;
     MakeFolders(dir);
-    const int lock =
-        ::open((dir + FileStem(name) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock < 0) return false;
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    if (::fcntl(lock, F_SETLK, &whole) != 0) {
-        const bool held = errno == EACCES || errno == EAGAIN;
+    const std::string path = dir + FileStem(name) + ".lock";
+    if (!lock_.Open(path, platform::RecordLock::Create::IfMissing)) {
+        std::fprintf(stderr,
+                     "BONKO: the lock file %s cannot be opened (%s); a second copy of the game would not be "
+                     "noticed, and the two could lose the higher best score.\n",
+                     path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!lock_.Take()) {
+        const bool held = lock_.busy();
         long pid = 0;
         std::string socketPath;
         if (held) {
-            struct flock holder = whole;
-            if (::fcntl(lock, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) pid = long(holder.l_pid);
-            for (int i = 0; i < kSocketNamedRetries && (socketPath = SocketNamedIn(lock)).empty(); ++i)
+            pid = lock_.Holder();
+            for (int i = 0; i < kSocketNamedRetries && (socketPath = SocketNamedIn(lock_)).empty(); ++i)
                 ::usleep(kSocketNamedStepMs * 1000);
         }
-        ::close(lock);  // this process holds no lock on it, so closing lets go of nothing
+        lock_.Close();  // this process holds no lock on it, so closing lets go of nothing
         if (held) AskToRaise(socketPath, pid);
         return held;
     }
-    lock_ = lock;
-
     // The socket is named for the data directory: two games with other settings may share a
     // runtime directory. We hold the lock, so a socket file left there belongs to a run that is gone.
     const std::string runtime = Directory();
@@ -215,7 +211,7 @@ bool SingleInstance::OtherIsRunning(std::string_view name) {
             ::close(listener);
         }
     }
-    if (::ftruncate(lock, 0) == 0) (void)!::pwrite(lock, record.data(), record.size(), 0);
+    lock_.SetContents(record);
     return false;
 }
 
@@ -259,11 +255,10 @@ void SingleInstance::Release() {
         ::unlink(socketPath_.c_str());
         listener_ = -1;
     }
-    if (lock_ >= 0) {
+    if (lock_.IsOpen()) {
         // Emptied first, so that a start which finds the file meanwhile names no socket of ours.
-        (void)!::ftruncate(lock_, 0);
-        ::close(lock_);
-        lock_ = -1;
+        lock_.SetContents({});
+        lock_.Close();
     }
     socketPath_.clear();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/record_lock.h"
+
 namespace bonko::sdl {
 
 class SingleInstance {
@@ -42,7 +44,7 @@ class SingleInstance {
     static std::string DisplayName();
 
   private:
-    int lock_ = -1;
+    platform::RecordLock lock_;
     int listener_ = -1;
     std::string socketPath_;
 };

@@ -1,6 +1,7 @@
 // The desktop window: the shared queue rules over SDL2 windows. SDL events become the posted
 // messages of the window seam (focus, keys with handheld codes, stylus points on the 240 x 320
-// screen, close); GetMessage waits in SDL until a message, a timer or the next frame time is due.
+// screen, game controllers' buttons and stick, close); GetMessage waits in SDL until a message, a
+// timer or the next frame time is due.
 #include <SDL.h>
 #include <signal.h>
 
@@ -8,12 +9,14 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/sdl/instance.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
+#include "platform/sdl/virtual_pad.h"
 #include "platform/window_core.h"
 
 namespace bonko {
@@ -97,12 +100,20 @@ class SdlWindows final : public windowcore::WindowCore {
             return false;
         }
         CatchEndSignals();
+        // Game controllers come and go as SDL finds them (the ones there already are announced
+        // too), with SDL's own database of mappings and SDL_GAMECONTROLLERCONFIG for others.
+        // Without them the game plays on with the keyboard and the pointer.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            std::fprintf(stderr, "BONKO: no game controllers: %s\n", SDL_GetError());
+        else
+            sdl::AttachVirtualPadIfAsked();
         videoReady_ = true;
         return true;
     }
 
     void PollEvents() override {
         if (!videoReady_) return;
+        sdl::DriveVirtualPad();
         SDL_Event event;
         while (SDL_PollEvent(&event))
             Translate(event);
@@ -127,6 +138,9 @@ class SdlWindows final : public windowcore::WindowCore {
             SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         }
         endRequested = 0;
+        for (Pad& pad : pads_)
+            SDL_GameControllerClose(pad.controller);
+        pads_.clear();
         main_ = nullptr;
         sdl::CloseDisplayForReset();
         paintDue = 0;
@@ -212,6 +226,26 @@ class SdlWindows final : public windowcore::WindowCore {
     void Button(const SDL_MouseButtonEvent& e);
     void Finger(const SDL_TouchFingerEvent& e);
     void Stylus(SdlWindow* w, int button, bool down, double pointX, double pointY);
+    void PadAdded(int deviceIndex);
+    void PadRemoved(SDL_JoystickID id);
+    void PadButton(const SDL_ControllerButtonEvent& e);
+    void PadAxis(const SDL_ControllerAxisEvent& e);
+
+    // An open game controller: the buttons it holds down (a release follows only a press that
+    // was reported) and where its left stick is.
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        SDL_JoystickID id = -1;
+        uint16_t held = 0;  // bit per PadButton
+        int rawX = 0, rawY = 0;
+        sdl::StickPoint stick;
+    };
+    Pad* PadOf(SDL_JoystickID id) {
+        for (Pad& pad : pads_)
+            if (pad.id == id) return &pad;
+        return nullptr;
+    }
+    std::vector<Pad> pads_;
 
   public:
     static constexpr const char* kHandleKey = "bonko-window";
@@ -246,6 +280,19 @@ void SdlWindows::Translate(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
             Finger(e.tfinger);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            PadAdded(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            PadRemoved(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            PadButton(e.cbutton);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            PadAxis(e.caxis);
             break;
         case SDL_RENDER_DEVICE_RESET:
             sdl::DisplayLostTextures();
@@ -310,7 +357,7 @@ void SdlWindows::Key(const SDL_KeyboardEvent& e) {
         if (down && !e.repeat) sdl::ToggleFullScreen(w->sdl);
         return;
     }
-    const uint16_t code = sdl::KeyCodeFor(sym);
+    const uint16_t code = sdl::KeyCodeFor(e.keysym.scancode, sym);
     if (code == 0) return;
     const intptr_t ctrl = (e.keysym.mod & KMOD_CTRL) ? platform::kKeyCtrlDown : 0;
     // Every auto-repeat is one more key-down, as on the handheld.
@@ -361,6 +408,55 @@ void SdlWindows::Finger(const SDL_TouchFingerEvent& e) {
         w->fingerDown = false;
     }
     Stylus(w, 0, down, double(e.x) * ww, double(e.y) * wh);
+}
+
+void SdlWindows::PadAdded(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        std::fprintf(stderr, "BONKO: a game controller could not be opened: %s\n", SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (PadOf(id)) {  // announced twice: SDL counts the opens, so this one is given back
+        SDL_GameControllerClose(controller);
+        return;
+    }
+    Pad added;
+    added.controller = controller;
+    added.id = id;
+    pads_.push_back(added);
+}
+
+void SdlWindows::PadRemoved(SDL_JoystickID id) {
+    Pad* pad = PadOf(id);
+    if (!pad) return;
+    // What it held is let go and its stick goes back to the middle, so nothing stays pressed.
+    for (uint16_t b = 0; b < platform::kPadButtonCount; ++b)
+        if (pad->held & (1u << b)) PostTo(Main(), platform::kMsgPadButtonUp, b);
+    if (pad->stick != sdl::StickPoint{}) PostTo(Main(), platform::kMsgPadStick, platform::PackStick(0, 0));
+    SDL_GameControllerClose(pad->controller);
+    pads_.erase(pads_.begin() + (pad - pads_.data()));
+}
+
+void SdlWindows::PadButton(const SDL_ControllerButtonEvent& e) {
+    Pad* pad = PadOf(e.which);
+    const auto button = sdl::PadButtonFor(SDL_GameControllerButton(e.button));
+    if (!pad || !button) return;
+    const uint16_t bit = uint16_t(1u << uint16_t(*button));
+    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    if (down == bool(pad->held & bit)) return;
+    pad->held ^= bit;
+    PostTo(Main(), down ? platform::kMsgPadButtonDown : platform::kMsgPadButtonUp, uint16_t(*button));
+}
+
+void SdlWindows::PadAxis(const SDL_ControllerAxisEvent& e) {
+    Pad* pad = PadOf(e.which);
+    if (!pad || (e.axis != SDL_CONTROLLER_AXIS_LEFTX && e.axis != SDL_CONTROLLER_AXIS_LEFTY)) return;
+    (e.axis == SDL_CONTROLLER_AXIS_LEFTX ? pad->rawX : pad->rawY) = e.value;
+    const sdl::StickPoint stick = sdl::StickFor(pad->rawX, pad->rawY);
+    if (stick == pad->stick) return;  // only a change is news
+    pad->stick = stick;
+    PostTo(Main(), platform::kMsgPadStick, platform::PackStick(stick.x, stick.y));
 }
 
 }  // namespace

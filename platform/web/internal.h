@@ -24,8 +24,12 @@ int bonko_web_page_hidden();
 int bonko_web_audio_rate();
 // Whether a stream has something to play: the page lets its output sleep while none has.
 void bonko_web_audio_playing(int playing);
+// Writes the file through to the page's store; 1 once its transaction has completed (while the
+// page closes: once it has been issued), 0 when the file is not kept.
 int bonko_web_persist(const char* path);
 void bonko_web_ended(int code);
+// Whether the page should keep the screen awake (a day runs).
+void bonko_web_keep_awake(int on);
 }
 
 namespace bonko::web {

@@ -1,10 +1,13 @@
 // The browser backend's JavaScript half, linked into the program (--js-library): the waits that
 // hand the page back to the browser (Asyncify), the canvas, the dialog, Web Audio's pull, the
-// settings file's write-through. The page itself (page/page.js) owns the DOM and the events and
-// reaches these through Module.bonkoPage and Module.bonkoWake.
+// settings file's write-through. The page itself (page/*.js) owns the DOM and the events; the
+// program reaches it through Module.bonkoPage, and it wakes the program's waits through
+// Module.bonkoWake (input arrived) and Module.bonkoClose (the page is going).
 mergeInto(LibraryManager.library, {
   $BonkoWeb: {
-    pending: null,   // the wake-up of the program's current wait
+    pending: null,   // the wake-up of the program's current wait for time, a frame or input
+    box: null,       // the wake-up of an open message box: only the box, or the close, ends it
+    persisting: null,  // the wake-up of a save waiting for its transaction
     timer: 0,
     frameReady: false,
     rafRequested: false,
@@ -18,6 +21,12 @@ mergeInto(LibraryManager.library, {
       BonkoWeb.timer = 0;
       w(value);
     },
+    wakeBox: function () {
+      var w = BonkoWeb.box;
+      if (!w) return;
+      BonkoWeb.box = null;
+      w(0);
+    },
     requestFrame: function () {
       if (BonkoWeb.rafRequested) return;
       BonkoWeb.rafRequested = true;
@@ -28,7 +37,14 @@ mergeInto(LibraryManager.library, {
       });
     },
   },
-  $BonkoWeb__postset: 'Module["bonkoWake"] = function () { BonkoWeb.wake(0); };',
+  // Input ends a wait for time or a frame, never a message box's or a save's: what happens
+  // meanwhile is queued for after them. The close ends any of them (a save has been issued by then).
+  $BonkoWeb__postset: 'Module["bonkoWake"] = function () { BonkoWeb.wake(0); };' +
+    'Module["bonkoClose"] = function () {' +
+    '  var page = Module.bonkoPage; if (page && page.dismissBox) page.dismissBox();' +
+    '  var s = BonkoWeb.persisting; BonkoWeb.persisting = null; if (s) s(1);' +
+    '  BonkoWeb.wakeBox(); BonkoWeb.wake(0);' +
+    '};',
 
   bonko_web_now__deps: ['$BonkoWeb'],
   bonko_web_now: function () {
@@ -72,8 +88,8 @@ mergeInto(LibraryManager.library, {
     var page = Module.bonkoPage;
     if (!page || !page.messageBox) return;
     return Asyncify.handleSleep(function (wakeUp) {
-      BonkoWeb.pending = wakeUp;
-      page.messageBox(body, title, function () { BonkoWeb.wake(0); });
+      BonkoWeb.box = wakeUp;
+      page.messageBox(body, title, function () { BonkoWeb.wakeBox(); });
     });
   },
 
@@ -94,15 +110,35 @@ mergeInto(LibraryManager.library, {
     if (Module.bonkoPage && Module.bonkoPage.audioPlaying) Module.bonkoPage.audioPlaying(!!playing);
   },
 
+  // 1 once the file's bytes are in the page's store (the transaction completed), 0 when they are
+  // not. While the page closes there is no waiting: the save is issued and the close goes on.
+  bonko_web_persist__deps: ['$BonkoWeb'],
   bonko_web_persist: function (path) {
     var page = Module.bonkoPage;
     var name = UTF8ToString(path);
     if (!page || !page.persist) return 0;
+    var bytes;
     try {
-      return page.persist(name, FS.readFile(name)) ? 1 : 0;
+      bytes = FS.readFile(name);
     } catch (e) {
       return 0;
     }
+    if (page.closing) {
+      page.persist(name, bytes);
+      return 1;
+    }
+    return Asyncify.handleSleep(function (wakeUp) {
+      BonkoWeb.persisting = wakeUp;
+      page.persist(name, bytes).then(function (kept) {
+        if (BonkoWeb.persisting !== wakeUp) return;  // the close went on without it
+        BonkoWeb.persisting = null;
+        wakeUp(kept ? 1 : 0);
+      });
+    });
+  },
+
+  bonko_web_keep_awake: function (on) {
+    if (Module.bonkoPage && Module.bonkoPage.keepAwake) Module.bonkoPage.keepAwake(!!on);
   },
 
   bonko_web_ended: function (code) {

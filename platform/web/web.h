@@ -9,9 +9,14 @@
 namespace bonko::web {
 
 // Writes the file's bytes through to the page's IndexedDB store under its path, where the page
-// finds it again before the next start. False when the page has no such store or the file cannot
-// be read.
+// finds it again before the next start, and waits until the store has them (not while the page
+// closes: the write is then only issued). False when they were not kept: the page has no such
+// store, the browser refused or failed the write (the page says why), or the file cannot be read.
 bool PersistFile(const std::string& path);
+
+// Asks the page to keep the screen awake (while a day runs) or to let it sleep; the page hears
+// only the changes.
+void KeepScreenAwake(bool on);
 
 // Tells the page that the program has ended with `code` (it says so under the canvas).
 void ProgramEnded(int code);

@@ -1,8 +1,8 @@
 """The game in a real window under Xvfb: it opens at its scale and shows the main menu as
 bonko-sim draws it; a click on Start shows the day screen, a click on the office starts the day;
 taps on the slots play; the disk audio driver hears voices and music; Ctrl+Q ends it with the
-settings written; the play recorded with --record replays in bonko-sim to the state the game
-dumped at its end.
+settings written; the play recorded with --record (its header and checks) replays in bonko-sim,
+every check holding, to the state the game dumped at its end.
 
 usage: game_window_test.py BONKO BONKO_SIM [--software-renderer]
 """
@@ -130,12 +130,19 @@ def main(game, sim, renderer):
         # The recording holds its own print after its last frame; played by the sim, it reaches
         # that state.
         lines = open(record).read().splitlines()
-        check(lines[1].startswith("start-tick "), "the recording does not begin with its start tick")
+        # After the comment, the header: the build, the three game files, then the start tick.
+        check(lines[1].startswith("version "), "the recording does not begin with its header")
+        check([line.split()[1] for line in lines[2:5] if line.startswith("game-file ")] ==
+              ["Art.dat", "Sounds.dat", "Music/Jazz.ogg"], "the header does not name the game files")
+        check(lines[5].startswith("start-tick "), "the header is not followed by the start tick")
+        check(any(line.startswith("check ") for line in lines), "the recording holds no check")
         last_frame = max(i for i, line in enumerate(lines) if line.startswith("frame "))
-        check(lines[last_frame + 1:last_frame + 2] == ["print"], "no print after the last frame")
+        after = [line for line in lines[last_frame + 1:] if not line.startswith("check ")]
+        check(after[:1] == ["print"], "no print after the last frame")
         check(lines.count("print") == 1, "more than one print in the recording")
         check(any(line.startswith("pen down") for line in lines), "no taps were recorded")
-        done = subprocess.run([sim, "--install-dir", game_dir, record],
+        # --strict: every check the window wrote holds in the simulator.
+        done = subprocess.run([sim, "--strict", "--install-dir", game_dir, record],
                               capture_output=True, text=True, timeout=120)
         check(done.returncode == 0, f"the replay failed: {done.stderr.strip()}")
         replayed = json.loads(done.stdout.strip().splitlines()[-1])

@@ -1,4 +1,5 @@
-// Fuzzes the settings-file parser: any text parses, and what it keeps formats and parses stably.
+// Fuzzes the settings file's format (platform/posix/settings_format.cpp alone): any text parses, and what it
+// keeps formats and parses stably.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -79,7 +79,7 @@ TEST_F(ReplayReadTest, WhatIsNoRecordingIsRefusedWithItsLine) {
         {"frame 20\ntapkind boss\n", "line 2: 'tapkind'"},
         {"frame 20\nfly away\n", "line 2: "},
         {"frame 20\nkey nosuchkey down\n", "line 2: unknown key 'nosuchkey'"},
-        {"frame 20\nstart-tick 5\n", "line 2: start-tick belongs on the first line"},
+        {"frame 20\nstart-tick 5\n", "line 2: start-tick belongs before the first frame"},
         {"# nothing\nprint\n", "no frame"},
         {"", "no frame"},
         {std::string(70000, 'x') + "\n", "line 1: a line longer than"},

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -93,8 +94,10 @@ class SdlWindow : public ::testing::Test {
         e.button.y = y;
         Push(e);
     }
-    void PushKey(bool down, SDL_Keycode key, Uint16 mod = 0, bool repeat = false) {
+    void PushKey(bool down, SDL_Keycode key, Uint16 mod = 0, bool repeat = false,
+                 SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
         SDL_Event e{};
+        e.key.keysym.scancode = scancode;
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = SDL_GetWindowID(sdlWindow);
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -207,7 +210,7 @@ TEST(Keys, TheHandheldCodesAndTheDefaultButtons) {
         {SDLK_ESCAPE, 27}, {SDLK_F1, 0x70},     {SDLK_F12, 0x7B},  {SDLK_LSHIFT, 0}, {SDLK_CAPSLOCK, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sdl::KeyCodeFor(c.key), c.code) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(sdl::KeyCodeFor(SDL_SCANCODE_UNKNOWN, c.key), c.code) << SDL_GetKeyName(c.key);
 
     const KeyList keys = GetDefaultKeys(kPortraitKeys);
     const KeyEntry all[] = {keys.up, keys.down, keys.left, keys.right, keys.a, keys.b, keys.c, keys.start};
@@ -270,6 +273,154 @@ TEST_F(SdlWindow, KeysCarryHandheldCodesCtrlAndEveryRepeatWhileF11AndAltEnterSta
     PushKey(true, SDLK_RETURN, KMOD_LALT);
     EXPECT_TRUE(Drain().empty());
     EXPECT_FALSE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST(Keys, TheKeypadAndTheLetterBlockGoByPlaceTheRestByName) {
+    struct Case {
+        SDL_Scancode where;
+        SDL_Keycode says;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        // The keypad with Num Lock on, then off (the key says End, Down, Begin ...).
+        {SDL_SCANCODE_KP_1, SDLK_KP_1, kKeyPad1},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, kKeyPad1 + 4},
+        {SDL_SCANCODE_KP_9, SDLK_KP_9, kKeyPad9},
+        {SDL_SCANCODE_KP_1, SDLK_END, kKeyPad1},
+        {SDL_SCANCODE_KP_8, SDLK_UP, kKeyPad1 + 7},
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, 0},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kKeyReturn},
+        // The block on QWERTY and AZERTY (the same letters there), then QWERTZ, whose Z sits at
+        // QWERTY's Y and is a block key, while its Y at QWERTY's Z is the letter Y.
+        {SDL_SCANCODE_R, SDLK_r, kKeyBlock0},
+        {SDL_SCANCODE_Y, SDLK_y, kKeyBlock0 + 2},
+        {SDL_SCANCODE_G, SDLK_g, kKeyBlock0 + 4},
+        {SDL_SCANCODE_N, SDLK_n, kKeyBlock8},
+        {SDL_SCANCODE_Y, SDLK_z, kKeyBlock0 + 2},
+        {SDL_SCANCODE_Z, SDLK_y, 'Y'},
+        // AZERTY's A and Q are where QWERTY has Q and A: by name, so Q still ends the game.
+        {SDL_SCANCODE_A, SDLK_q, 'Q'},
+        {SDL_SCANCODE_Q, SDLK_a, 'A'},
+        {SDL_SCANCODE_Z, SDLK_z, 'Z'},
+        {SDL_SCANCODE_X, SDLK_x, 'X'},
+        {SDL_SCANCODE_P, SDLK_p, kKeyP},
+        {SDL_SCANCODE_SPACE, SDLK_SPACE, kKeySpace},
+        {SDL_SCANCODE_PAUSE, SDLK_PAUSE, kKeyPause},
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kKeyEscape},
+        {SDL_SCANCODE_UP, SDLK_UP, kKeyUp},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdl::KeyCodeFor(c.where, c.says), c.code)
+            << SDL_GetScancodeName(c.where) << "/" << SDL_GetKeyName(c.says);
+    // No letter reaches the game by the block's codes, and no block key by its letter.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(kKeyBlock0 + i >= 'A' && kKeyBlock0 + i <= 'Z');
+}
+
+TEST(Pads, TheStickHasADeadZoneRoundTheMiddleAndComesInSteps) {
+    struct Case {
+        int rawX, rawY;
+        int16_t x, y;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {5000, 5000, 0, 0},  // 7071 from the middle: inside
+        {7999, 0, 0, 0},
+        {8000, 0, 8192, 0},
+        {-32768, 0, -32767, 0},
+        {32767, -32768, 32767, -32767},
+        {0, -20000, 0, -20480},  // to the nearest step of 1024
+        {20000, 20500, 20480, 20480},
+        {19900, 0, 19456, 0},
+    };
+    for (const Case& c : cases) {
+        const sdl::StickPoint p = sdl::StickFor(c.rawX, c.rawY);
+        EXPECT_EQ(p.x, c.x) << c.rawX << "," << c.rawY;
+        EXPECT_EQ(p.y, c.y) << c.rawX << "," << c.rawY;
+    }
+}
+
+TEST_F(SdlWindow, NewKeysCarryTheirCodesAndTheOldOnesStay) {
+    PushKey(true, SDLK_END, 0, false, SDL_SCANCODE_KP_1);  // Num Lock off
+    PushKey(false, SDLK_END, 0, false, SDL_SCANCODE_KP_1);
+    PushKey(true, SDLK_z, 0, false, SDL_SCANCODE_Y);  // QWERTZ's Z
+    PushKey(true, SDLK_z, 0, false, SDL_SCANCODE_Z);
+    PushKey(true, SDLK_PAUSE, 0, false, SDL_SCANCODE_PAUSE);
+    PushKey(true, SDLK_p, 0, false, SDL_SCANCODE_P);
+    PushKey(true, SDLK_SPACE, 0, false, SDL_SCANCODE_SPACE);
+    PushKey(true, SDLK_q, KMOD_LCTRL, false, SDL_SCANCODE_Q);
+    PushKey(true, SDLK_KP_ENTER, KMOD_LALT, false, SDL_SCANCODE_KP_ENTER);  // full screen, no key
+    const std::vector<Seen> want = {
+        {kMsgKeyDown, kKeyPad1, 0},  {kMsgKeyUp, kKeyPad1, 0},         {kMsgKeyDown, kKeyBlock0 + 2, 0},
+        {kMsgKeyDown, 'Z', 0},       {kMsgKeyDown, kKeyPause, 0},      {kMsgKeyDown, kKeyP, 0},
+        {kMsgKeyDown, kKeySpace, 0}, {kMsgKeyDown, 'Q', kKeyCtrlDown},
+    };
+    EXPECT_EQ(Simplify(Drain()), want);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// A virtual controller through SDL's own game controller path: plugged in, its buttons and stick
+// become pad messages, and unplugging it lets go of what it held.
+TEST_F(SdlWindow, AGameControllerBecomesPadMessages) {
+    ASSERT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
+    // The offscreen window never has the keyboard's focus, without which SDL holds back a pad's
+    // events (as it should for the game).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    ASSERT_TRUE(SDL_IsGameController(index));
+    Drain();  // the controller is announced and opened
+    const auto set = [&](SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(stick, b, down);
+        SDL_JoystickUpdate();
+    };
+    const auto axis = [&](SDL_GameControllerAxis a, int v) {
+        SDL_JoystickSetVirtualAxis(stick, a, Sint16(v));
+        SDL_JoystickUpdate();
+    };
+    set(SDL_CONTROLLER_BUTTON_A, true);
+    set(SDL_CONTROLLER_BUTTON_A, false);
+    set(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    set(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    set(SDL_CONTROLLER_BUTTON_START, true);
+    set(SDL_CONTROLLER_BUTTON_GUIDE, true);  // nothing: no pad button ends or leaves the game
+    set(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 3000);  // inside the dead zone: nothing
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32700);  // the same step: nothing
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);  // the right stick: nothing
+    const std::vector<Seen> want = {
+        {kMsgPadButtonDown, uintptr_t(PadButton::a), 0},     {kMsgPadButtonUp, uintptr_t(PadButton::a), 0},
+        {kMsgPadButtonDown, uintptr_t(PadButton::left), 0},  {kMsgPadButtonUp, uintptr_t(PadButton::left), 0},
+        {kMsgPadButtonDown, uintptr_t(PadButton::start), 0}, {kMsgPadStick, PackStick(32767, 0), 0},
+        {kMsgPadStick, PackStick(32767, -32767), 0},
+    };
+    EXPECT_EQ(Simplify(Drain()), want);
+
+    SDL_JoystickClose(stick);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+    // SDL may bring the stick back to the middle itself before it says the pad is gone; either
+    // way the start button is let go and the stick ends in the middle.
+    const std::vector<Seen> after = Simplify(Drain());
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    const Seen up{kMsgPadButtonUp, uintptr_t(PadButton::start), 0};
+    EXPECT_EQ(std::count(after.begin(), after.end(), up), 1);
+    Seen lastStick{};
+    for (const Seen& m : after)
+        if (m.message == kMsgPadStick) lastStick = m;
+    EXPECT_EQ(lastStick, (Seen{kMsgPadStick, PackStick(0, 0), 0}));
+    EXPECT_EQ(after.size(), size_t(std::count_if(after.begin(), after.end(), [](const Seen& m) {
+                  return m.message == kMsgPadStick || m.message == kMsgPadButtonUp;
+              })));
 }
 
 TEST_F(SdlWindow, FocusChangesMinimisingClosingAndTheEndOfTheProgram) {
@@ -637,6 +788,21 @@ TEST_F(Instance, ALockFileAndSocketLeftByAKilledFirstDoNotStopTheNext) {
     SingleInstance next;
     EXPECT_FALSE(next.OtherIsRunning("BONKO"));
     EXPECT_EQ(InChild("BONKO", &next).other, 1);
+}
+
+// A lock file that cannot be opened (a directory in its place opens for no one, root included)
+// leaves this start alone and first, and says that a second copy would go unnoticed.
+TEST_F(Instance, ALockFileThatCannotBeOpenedIsSaid) {
+    const std::string lockFile = data_.path() + "Larkwell/Bonkathon/bonko-BONKO.lock";
+    ASSERT_EQ(::mkdir((data_.path() + "Larkwell").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((data_.path() + "Larkwell/Bonkathon").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(lockFile.c_str(), 0700), 0);
+    const Start start = InChild("BONKO");
+    EXPECT_EQ(start.other, 0);
+    EXPECT_EQ(start.said.rfind("BONKO: the lock file " + lockFile + " cannot be opened (", 0), 0u)
+        << start.said;
+    EXPECT_NE(start.said.find("a second copy of the game would not be noticed"), std::string::npos)
+        << start.said;
 }
 
 TEST_F(Instance, ARuntimeDirectoryOthersCanWriteIsNotUsed) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/files.h"
@@ -219,6 +220,39 @@ TEST_F(SettingsStore, BatchWritesItsChangesTogetherAtCommit) {
     EXPECT_NE(now.st_ino, was.st_ino) << "replaced, not written in place";
 }
 
+// A lock file that cannot be opened (here a directory in its place): every save goes ahead
+// unlocked, still atomic, and the first says once that two copies saving at once may lose a change.
+TEST_F(SettingsStore, ALockFileThatCannotBeOpenedIsSaidOnce) {
+    {
+        SettingsKey key;
+        ASSERT_TRUE(key.Create(kKey));
+    }
+    const std::string lock = home_ / "Larkwell/Bonkathon/.settings.ini.lock";
+    DeleteFile(lock);  // made by a save only once the folder was there
+    ASSERT_TRUE(MakeDirectory(lock));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::freopen((home_ / "said").c_str(), "w", stderr);
+        const uint8_t v[4] = {5, 0, 0, 0};
+        bool ok = true;
+        for (int i = 0; i < 2; ++i) {
+            SettingsKey key;
+            ok = ok && key.Open(kKey, KeyAccess::Write) && key.Write("Flags", kSettingsNumber, v, 4);
+        }
+        std::fflush(stderr);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes("Flags"), std::vector<uint8_t>({5, 0, 0, 0}));
+    EXPECT_EQ(ReadFile(home_ / "said"),
+              "BONKO: the settings' lock file " + lock +
+                  " cannot be opened (Is a directory); two copies of the game saving "
+                  "at once may lose one's change.\n");
+}
+
 // Two programs saving at once: the second waits for the first's lock, then reads what the first
 // wrote, so neither change is lost. The child holds its batch open across the parent's write.
 TEST_F(SettingsStore, TwoProgramsSavingAtOnceKeepBothChanges) {
@@ -266,8 +300,9 @@ TEST_F(SettingsStore, TheNextSaveRemovesTemporaryFilesAKilledWriterLeft) {
     const std::string dir = home_ / "Larkwell/Bonkathon/";
     ASSERT_TRUE(WriteFile(dir + "settings.ini.Ab12Cd", "[stale\n"));
     ASSERT_TRUE(WriteFile(dir + "settings.ini.zzzzzz", ""));
+    ASSERT_TRUE(WriteFile(dir + ".part-Ab12Cd34Ef", "[stale\n"));
     const std::vector<std::string> kept = {"settings.ini.Ab12C", "settings.ini.bak", "settings.ini.Ab12Cd7",
-                                           "other.ini.Ab12Cd"};
+                                           "other.ini.Ab12Cd",   ".part-Ab12Cd34E",  ".part-Ab12Cd34E_"};
     for (const std::string& name : kept)
         ASSERT_TRUE(WriteFile(dir + name, "mine"));
     ASSERT_TRUE(WriteFile(home_ / "target", "not ours to remove"));
@@ -279,6 +314,7 @@ TEST_F(SettingsStore, TheNextSaveRemovesTemporaryFilesAKilledWriterLeft) {
     ASSERT_TRUE(key.Write("Flags", kSettingsNumber, v, 4));
     EXPECT_FALSE(EntryExists(dir + "settings.ini.Ab12Cd"));
     EXPECT_FALSE(EntryExists(dir + "settings.ini.zzzzzz"));
+    EXPECT_FALSE(EntryExists(dir + ".part-Ab12Cd34Ef"));
     for (const std::string& name : kept)
         EXPECT_EQ(ReadFile(dir + name), "mine") << name;
     EXPECT_TRUE(EntryExists(dir + "settings.ini.L1nk00"));

@@ -365,7 +365,17 @@ TEST_F(SaveSurvival, AFailedCallLeavesTheOldFileAndSaysSoTruly) {
             const std::string inject =
                 "inject=" + call.name + ":error=" + name + ":when=" + std::to_string(call.nth);
             ASSERT_TRUE(Save(20000, 3, "/new/", {"strace", "-qq", "-o", "/dev/null", "-e", inject})) << what;
-            const std::string outcome = Outcome(), said = ReadFile(err_);
+            const std::string outcome = Outcome();
+            std::string said = ReadFile(err_);
+            // A lock file that cannot be opened is said first; the save goes on without the lock.
+            const std::string lockSaid = "BONKO: the settings' lock file " + dir_ + ".settings.ini.lock";
+            if (said.starts_with(lockSaid)) {
+                EXPECT_EQ(call.name, "openat") << what << ": " << said;
+                EXPECT_NE(said.find("cannot be opened (" + std::string(std::strerror(error)) + ")"),
+                          std::string::npos)
+                    << what << ": " << said;
+                said.erase(0, said.find('\n') + 1);
+            }
             const std::string reason = std::strerror(error);
             ASSERT_TRUE(outcome == "old" || outcome == "new") << what << ": " << outcome;
             if (outcome == "old") {

@@ -67,6 +67,7 @@ def chromium(width=480, height=760, profile=None, mobile=False):
     driver = webdriver.Chrome(service=service, options=options)
     driver.set_page_load_timeout(60)
     driver.set_script_timeout(60)
+    ask_for_hooks(driver)
     try:
         yield driver
     finally:
@@ -75,6 +76,12 @@ def chromium(width=480, height=760, profile=None, mobile=False):
         finally:
             if own:
                 shutil.rmtree(profile, ignore_errors=True)
+
+
+def ask_for_hooks(driver):
+    """Asks the pages of the current tab for the hook object (window.bonkoTest), as the test site's
+    testing.js does; a new tab needs asking again."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": "globalThis.bonkoTesting = true;"})
 
 
 def wait_for(driver, script, limit=30, step=0.05, what=None):
@@ -91,7 +98,4 @@ def wait_for(driver, script, limit=30, step=0.05, what=None):
 
 def state(driver):
     """The game's state through the page's test hook (bonko-sim's names), or {}."""
-    import json
-    text = driver.execute_script(
-        "return window.bonkoPage && bonkoPage.started ? Module.UTF8ToString(Module._bonko_web_state()) : '{}'")
-    return json.loads(text)
+    return driver.execute_script("return window.bonkoTest ? bonkoTest.page.state() : {}")

@@ -18,7 +18,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import chromium, served, state, wait_for  # noqa: E402
+from browser import ask_for_hooks, chromium, served, state, wait_for  # noqa: E402
 
 WIDTH, HEIGHT = 240, 320
 ARGS = None
@@ -100,8 +100,7 @@ def shot(driver, name):
 # --- the page -----------------------------------------------------------------------------------
 def open_game(driver, url, until="MainMenu"):
     driver.get(url)
-    wait_for(driver, f"window.bonkoPage && bonkoPage.started && "
-                     f"JSON.parse(Module.UTF8ToString(Module._bonko_web_state())).state === '{until}'",
+    wait_for(driver, f"window.bonkoTest && bonkoTest.page.state().state === '{until}'",
              what=f"the game's {until}")
 
 
@@ -127,7 +126,7 @@ def touch_tap(driver, x, y):
 
 
 def key(driver, code, down=True, ctrl=False):
-    names = {"Escape": ("Escape", "Escape", 27), "a": ("a", "KeyA", 65)}
+    names = {"Escape": ("Escape", "Escape", 27), "a": ("a", "KeyA", 65), "q": ("q", "KeyQ", 81)}
     k, c, vk = names[code]
     driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
         "type": "keyDown" if down else "keyUp", "key": k, "code": c, "windowsVirtualKeyCode": vk,
@@ -156,7 +155,7 @@ def hit_boss(driver, tap, limit=30):
     deadline = time.monotonic() + limit
     while state(driver).get("score", 0) < 100:
         assert time.monotonic() < deadline, f"no boss hit in {limit} s: {state(driver)}"
-        point = driver.execute_script("return Module._bonko_web_tap_for(0)")  # a boss
+        point = driver.execute_script("return bonkoTest.module._bonko_web_tap_for(0)")  # a boss
         if point >= 0:
             tap(driver, point & 0xFFFF, point >> 16)
             taps += 1
@@ -207,7 +206,7 @@ def test_instructions_pause(url):
     with chromium() as d:
         open_game(d, url)
         d.execute_script("window.rafTicks = 0; (function tick() { rafTicks++; requestAnimationFrame(tick); })();")
-        probe = "return [rafTicks, performance.now(), Module._bonko_web_display_stat(0)]"
+        probe = "return [rafTicks, performance.now(), bonkoTest.module._bonko_web_display_stat(0)]"
         mouse_tap(d, 40, 247)  # Instructions
         # The caption's frame is drawn, then the frame that loads the pages waits.
         wait_state(d, "state", "Instructions")
@@ -236,7 +235,7 @@ def test_mouse_taps(url):
         s = hit_boss(d, mouse_tap)
         assert s["score"] == 100 and s["highScore"] == 100, s
         time.sleep(0.3)
-        play = d.execute_script("return bonkoPage.recordedPlay()")
+        play = d.execute_script("return bonkoTest.page.recordedPlay()")
         downs = sum(1 for line in play.splitlines() if line.startswith("pen down"))
         assert downs == s["taps"], (s["taps"], downs)
         shot(d, "mouse-hit")
@@ -249,7 +248,7 @@ def test_touch_taps(url):
         s = hit_boss(d, touch_tap)
         assert s["score"] == 100, s
         time.sleep(0.3)  # the last lift's paint
-        play = d.execute_script("return bonkoPage.recordedPlay()")
+        play = d.execute_script("return bonkoTest.page.recordedPlay()")
         downs = sum(1 for line in play.splitlines() if line.startswith("pen down"))
         ups = sum(1 for line in play.splitlines() if line.startswith("pen up"))
         assert downs == ups == s["taps"], (s["taps"], downs, ups)
@@ -261,11 +260,11 @@ def test_audio(url):
     with chromium() as d:
         open_game(d, url)
         mouse_tap(d, 40, 230)
-        wait_for(d, "bonkoPage.audio.state === 'running'", what="the audio context to run")
+        wait_for(d, "bonkoTest.page.audio.state === 'running'", what="the audio context to run")
         wait_state(d, "state", "DayIntro")
         mouse_tap(d, 120, 200)
         wait_state(d, "state", "Round")
-        wait_for(d, "bonkoPage.audioPeak > 0.01", limit=15, what="sound from Web Audio")
+        wait_for(d, "bonkoTest.page.audioPeak > 0.01", limit=15, what="sound from Web Audio")
 
 
 def test_audio_refused(url):
@@ -277,7 +276,7 @@ def test_audio_refused(url):
             "window.webkitAudioContext = undefined;")})
         open_game(d, url)
         hit_boss(d, mouse_tap)  # the day's music plays meanwhile
-        assert d.execute_script("return bonkoPage.audio") is None
+        assert d.execute_script("return bonkoTest.page.audio") is None
         logs = [e["message"] for e in d.get_log("browser")]
         assert any("no Web Audio context" in m for m in logs), logs
         time.sleep(1)
@@ -289,7 +288,8 @@ def test_audio_refused(url):
 
 
 def test_reload_keeps_settings(url):
-    """The best score and both switches survive a reload (the game ended with Escape)."""
+    """The best score and both switches survive a reload (the game ended with Q, the handheld's
+    Start; Escape before it is the browser's and leaves the game alone)."""
     with chromium() as d:
         open_game(d, url)
         mouse_tap(d, 40, 262)  # music off
@@ -298,7 +298,11 @@ def test_reload_keeps_settings(url):
         wait_state(d, "soundEnabled", False)
         hit_boss(d, mouse_tap)
         key(d, "Escape")
-        wait_for(d, "bonkoPage.exitCode === 0", what="the game's end")
+        key(d, "Escape", down=False)
+        time.sleep(0.3)
+        assert state(d).get("state") == "Round", state(d)
+        key(d, "q")
+        wait_for(d, "bonkoTest.page.exitCode === 0", what="the game's end")
         stored = stored_settings(d)
         assert stored and any("HighScore" in v for v in stored.values()), stored
         shot(d, "ended")
@@ -324,9 +328,10 @@ def test_second_tab(url):
         hit_boss(d, mouse_tap)
         first = d.current_window_handle
         d.switch_to.new_window("tab")
+        ask_for_hooks(d)
         d.get(url)
         wait_for(d, "document.getElementById('notices').innerText.includes('another tab')", what="the notice")
-        assert wait_for(d, "bonkoPage.exitCode === 0", what="the second start's end")
+        assert wait_for(d, "bonkoTest.page.exitCode === 0", what="the second start's end")
         shot(d, "second-tab")
         before = stored_settings(d)
         d.close()
@@ -343,7 +348,7 @@ def test_recorded_play_replays(url):
         time.sleep(1.5)
         assert d.execute_script("return !!document.getElementById('download-play')"), "the play is offered"
         play, now = d.execute_script(
-            "return [bonkoPage.recordedPlay(), JSON.parse(Module.UTF8ToString(Module._bonko_web_state()))]")
+            "return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
     with tempfile.TemporaryDirectory() as work:
         script = os.path.join(work, "play.sim")
         with open(script, "w") as f:
@@ -368,7 +373,7 @@ def test_hidden_tab(url):
             window.bonkoVisibility = [];
             // Captured on the way down, before the page's own handler lets the game go on.
             window.addEventListener('visibilitychange', () =>
-              bonkoVisibility.push([document.visibilityState, bonkoPage.presented, performance.now()]), true);""")
+              bonkoVisibility.push([document.visibilityState, bonkoTest.page.presented, performance.now()]), true);""")
         first = d.current_window_handle
         d.switch_to.new_window("tab")
         d.get("about:blank")
@@ -379,8 +384,8 @@ def test_hidden_tab(url):
         assert hidden[0] == "hidden" and shown[0] == "visible", log
         assert shown[2] - hidden[2] > 2000, log
         assert shown[1] == hidden[1], f"frames drawn while hidden: {shown[1] - hidden[1]}"
-        count = d.execute_script("return bonkoPage.presented")
-        wait_for(d, f"bonkoPage.presented > {count}", what="drawing again")
+        count = d.execute_script("return bonkoTest.page.presented")
+        wait_for(d, f"bonkoTest.page.presented > {count}", what="drawing again")
 
 
 def test_missing_art(url):
@@ -389,7 +394,7 @@ def test_missing_art(url):
         open_game(d, url)
         notices = d.execute_script("return document.getElementById('notices').innerText")
         assert "Art.dat" in notices, notices
-        assert d.execute_script("return bonkoPage.missing") == ["Art.dat"]
+        assert d.execute_script("return bonkoTest.page.missing") == ["Art.dat"]
         logged = [e["message"] for e in d.get_log("browser")]
         assert any("Art.dat is missing" in m for m in logged), logged
         shot(d, "missing-art")
@@ -410,7 +415,7 @@ def test_offline_after_first_visit(url):
         d.execute_cdp_cmd("Network.emulateNetworkConditions",
                           {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         open_game(d, url)
-        assert d.execute_script("return bonkoPage.missing") == [], "every file came from the kept copies"
+        assert d.execute_script("return bonkoTest.page.missing") == [], "every file came from the kept copies"
 
 
 def test_about_box(url):
@@ -424,9 +429,9 @@ def test_about_box(url):
                         what="the About box")
         assert "BONKO" in text or len(text) > 10, text
         shot(d, "about")
-        presented = d.execute_script("return bonkoPage.presented")
+        presented = d.execute_script("return bonkoTest.page.presented")
         time.sleep(0.5)
-        assert d.execute_script("return bonkoPage.presented") == presented, "the game waits for the box"
+        assert d.execute_script("return bonkoTest.page.presented") == presented, "the game waits for the box"
         d.find_element("id", "box-ok").click()
         wait_for(d, "!document.getElementById('box').open", what="the box to close")
         mouse_tap(d, 40, 230)

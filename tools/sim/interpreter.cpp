@@ -6,14 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 
 #include "game/game_entry.h"
+#include "game/play_check.h"
 #include "game/process.h"
 #include "graphics/presenter.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/window.h"
 #include "shell/main_window.h"
+#include "shell/process.h"
 #include "tools/sim/shot.h"
 
 namespace bonko::sim {
@@ -39,6 +43,11 @@ std::optional<uint32_t> Interpreter::ReadStartTick() {
         const auto parsed = play::ParseLine(line, error);
         if (parsed && parsed->blank) continue;
         if (parsed && parsed->command.op == Op::StartTick) return uint32_t(parsed->command.ms);
+        // A recording's header comes first; it is checked once the game directory is found.
+        if (parsed && (parsed->command.op == Op::Version || parsed->command.op == Op::GameFile)) {
+            header_.push_back(parsed->command);
+            continue;
+        }
         held_ = line;  // an ordinary first command, or one that fails once the program is up
         return std::nullopt;
     }
@@ -53,6 +62,9 @@ void Interpreter::SetStart(uint32_t tick) {
 headless::DriverAction Interpreter::Drive(headless::DriverReason) {
     if (ended_ || Interrupted()) return headless::DriverAction::Stop;
     observer_.Collect();  // before the clock moves and the voices' blocks finish
+    for (const Command& c : header_)
+        if (!Verify(c)) return headless::DriverAction::Stop;
+    header_.clear();
     // Whatever the script does, no frame may write outside the display's frame buffer.
     if (headless::Counters().guardViolations > 0) {
         Fail(kCheckFailed, "a frame wrote outside the display's frame buffer (" +
@@ -80,6 +92,9 @@ void Interpreter::RunRemaining() {
             case Op::Shot:
             case Op::Match:
             case Op::Remainder:
+            case Op::Version:
+            case Op::GameFile:
+            case Op::Check:
                 Start(command);
                 if (failed_) return;
                 break;
@@ -186,7 +201,13 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
     const Game* game = RunningGame();
     switch (c.op) {
         case Op::Frame:
+            ++frames_;
             return Paint(c.ms);
+        case Op::Version:
+        case Op::GameFile:
+        case Op::Check:
+            if (!Verify(c)) return headless::DriverAction::Stop;
+            return std::nullopt;
         case Op::Run:
         case Op::Until:
         case Op::Autoplay:
@@ -212,6 +233,19 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             if (mainWindow)
                 platform::PostMessage(mainWindow, c.down ? platform::kMsgKeyDown : platform::kMsgKeyUp,
                                       uintptr_t(*code), c.ctrl ? platform::kKeyCtrlDown : 0);
+            return std::nullopt;
+        }
+        case Op::Pad: {
+            if (!mainWindow) return std::nullopt;
+            if (c.name == "stick") {
+                platform::PostMessage(mainWindow, platform::kMsgPadStick,
+                                      platform::PackStick(c.stickX, c.stickY), 0);
+                return std::nullopt;
+            }
+            for (size_t b = 0; b < std::size(play::kPadButtonNames); ++b)
+                if (c.name == play::kPadButtonNames[b])
+                    platform::PostMessage(
+                        mainWindow, c.down ? platform::kMsgPadButtonDown : platform::kMsgPadButtonUp, b, 0);
             return std::nullopt;
         }
         case Op::TapKind: {
@@ -298,6 +332,60 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             return headless::DriverAction::Stop;
     }
     return std::nullopt;
+}
+
+// A recording's header line or check against this build, these files and this state; false when
+// the script has failed (--strict).
+bool Interpreter::Verify(const Command& c) {
+    switch (c.op) {
+        case Op::Version:
+            // Another build is said, not held against the play: its checks tell whether it differs.
+            if (c.name != play::GameVersion() || c.value != play::LogicIdentity())
+                std::fprintf(stderr,
+                             "bonko-sim: %s: recorded by bonko %s (logic %s); this is bonko %s (logic %s)\n",
+                             name_.c_str(), c.name.c_str(), c.value.c_str(), play::GameVersion(),
+                             play::LogicIdentity());
+            return true;
+        case Op::GameFile: {
+            const std::string here = play::FileSha256(installDir + c.file);
+            if (here == c.value) return true;
+            return Apart("the play was made with other game files: " + c.file + " had SHA-256 " + c.value +
+                         ", the one in " + installDir + " has " + here);
+        }
+        case Op::Check: {
+            ++checks_;
+            const Game* game = RunningGame();
+            const std::string hash = game ? play::StateHash(*game) : "ended";
+            if (hash == c.value) {
+                lastHeld_ = c.frame;
+                return true;
+            }
+            if (++checksFailed_ > 1) return true;  // the first place it parted is the one to see
+            return Apart("the play went apart by frame " + std::to_string(c.frame) + " (tick " +
+                         std::to_string(platform::TickCount()) + "): the state is not the recorded one (" +
+                         hash + ", recorded " + c.value + "); the last check that held was at frame " +
+                         std::to_string(lastHeld_));
+        }
+        default:
+            return true;
+    }
+}
+
+bool Interpreter::Apart(const std::string& why) {
+    if (strict_) {
+        Fail(kPlayApart, why);
+        return false;
+    }
+    std::fprintf(stderr, "bonko-sim: %s:%d: warning: %s\n", name_.c_str(), lineNumber_, why.c_str());
+    std::fflush(stderr);
+    return true;
+}
+
+void Interpreter::SayHowTheChecksWent() const {
+    if (checksFailed_ == 0 || failed_) return;
+    std::fprintf(stderr,
+                 "bonko-sim: %s: %lld of %lld checks did not hold: this replay is not the recorded play\n",
+                 name_.c_str(), static_cast<long long>(checksFailed_), static_cast<long long>(checks_));
 }
 
 // A file a script names: relative names are taken from the script's own directory, so that a test

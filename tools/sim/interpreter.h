@@ -21,9 +21,10 @@
 namespace bonko::sim {
 
 // The exit codes of a script: it ran to its end (the program's own code), a check failed (1), a
-// line is not a command (2).
+// line is not a command (2), a recording replayed with --strict is not the play it records (3).
 inline constexpr int kCheckFailed = 1;
 inline constexpr int kBadScript = 2;
+inline constexpr int kPlayApart = 3;
 
 // The signal that asked the simulator to end (SIGINT, SIGTERM, SIGHUP), set by its handler; the
 // script then fails with 128 + the signal, the program ending the orderly way.
@@ -33,6 +34,9 @@ class Interpreter {
   public:
     // `name` is how messages name the script; `scriptDir` is where its relative file names start.
     Interpreter(std::istream& in, std::string name, GoldenOptions golden, std::string scriptDir);
+    // --strict: a recording that parts from its play (other game files, a check that does not
+    // hold) fails the script with kPlayApart; otherwise each is a warning and the replay goes on.
+    void SetStrict(bool strict) { strict_ = strict; }
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
@@ -50,6 +54,9 @@ class Interpreter {
 
     int exitCode() const { return exitCode_; }
     bool failed() const { return failed_; }
+    // After the run: a line on stderr when some of a recording's checks did not hold (a warning;
+    // with --strict the first already failed the script).
+    void SayHowTheChecksWent() const;
 
   private:
     bool ReadLine(std::string& line);
@@ -65,6 +72,8 @@ class Interpreter {
     std::optional<headless::DriverAction> Continue();
     std::string ScriptRelative(const std::string& file) const;
     bool CheckRedrawNow(bool asked);
+    bool Verify(const play::Command& c);
+    bool Apart(const std::string& why);
 
     std::istream& in_;
     std::string name_;
@@ -83,6 +92,10 @@ class Interpreter {
     int64_t untilCheck_ = 1;
     long redrawChecks_ = 0;
     GameState stateBeforePaint_ = GameState::LoadingStart;
+    bool strict_ = false;
+    std::vector<play::Command> header_;  // the recording's header, read before the program started
+    int64_t frames_ = 0;                 // frame commands run
+    int64_t checks_ = 0, checksFailed_ = 0, lastHeld_ = 0;
 };
 
 }  // namespace bonko::sim

@@ -112,11 +112,15 @@ int main(int argc, char** argv) {
         options.script.empty() ? std::string() : std::filesystem::path(options.script).parent_path().string();
     CatchEndSignals();
     Interpreter script(in, options.script.empty() ? "stdin" : options.script, golden, scriptDir);
+    script.SetStrict(options.strict);
 
     headless::Reset();
     headless::SetMessageBoxEcho(false);
     std::atexit(EchoMessagesOfAnAbruptEnd);
     headless::SetFrameHistoryLimit(1);
+    // The keys the desktop and the browser report, so that their recordings replay with the same
+    // meaning (and the keypad and letter block clear of the handheld's own button codes).
+    headless::UseKeyboardKeys(true);
     if (options.display) headless::ConfigureDisplay(*options.display);
     if (options.otherInstance) headless::SetOtherInstanceRunning(true);
     if (options.noAudio) headless::ConfigureAudio({0, 44100});
@@ -135,7 +139,10 @@ int main(int argc, char** argv) {
 
     GameOptions game;
     game.showFrameRate = options.showFps;
-    EntryServices services = *GameEntryServices(game);  // nothing to open: always made
+    game.record = options.record;
+    const std::optional<EntryServices> made = GameEntryServices(game);  // said on stderr when refused
+    if (!made) return kCheckFailed;
+    EntryServices services = *made;
     // The game finds its directory as it always does; where none is named, the sim looks first in
     // the build's game directory beside its own.
     const std::string installDir = options.installDir.empty()
@@ -152,6 +159,7 @@ int main(int argc, char** argv) {
         return kCheckFailed;
     }
     if (!script.failed()) script.RunRemaining();
+    script.SayHowTheChecksWent();
     if (script.failed()) {
         // The loop stopped where the check failed: end the program the orderly way all the same,
         // so that the game's threads and devices are let go before the process ends.

@@ -37,11 +37,13 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--install-dir" || a == "--data-dir" || a == "--start-tick" || a == "--display" ||
-            a == "--mismatch-dir") {
+            a == "--mismatch-dir" || a == "--record") {
             if (i + 1 >= argc) return wrong(a + " needs a value");
             const char* v = argv[++i];
             if (a == "--mismatch-dir") {
                 o.golden.mismatchDir = v;
+            } else if (a == "--record") {
+                o.record = v;
             } else if (a == "--install-dir") {
                 o.installDir = v;
             } else if (a == "--data-dir") {
@@ -65,6 +67,8 @@ ParsedOptions ParseOptions(int argc, char** argv) {
             o.otherInstance = true;
         } else if (a == "--update-expected") {
             o.golden.update = true;
+        } else if (a == "--strict") {
+            o.strict = true;
         } else if (a == "--no-audio") {
             o.noAudio = true;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -13,16 +13,19 @@ namespace bonko::sim {
 inline constexpr const char* kUsage =
     "usage: bonko-sim [--install-dir DIR] [--data-dir DIR] [--start-tick N]\n"
     "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance]\n"
-    "                 [--no-audio] [--update-expected] [--mismatch-dir DIR] [SCRIPT]\n";
+    "                 [--no-audio] [--update-expected] [--mismatch-dir DIR] [--strict]\n"
+    "                 [--record FILE] [SCRIPT]\n";
 
 struct Options {
     std::string installDir, dataDir, script;
+    std::string record;  // the run written as a recording, as the game's --record writes one
     uint32_t startTick = 0;
     bool startTickGiven = false;
     std::optional<platform::DisplayProperties> display;
     bool showFps = false;
     bool otherInstance = false;
     bool noAudio = false;
+    bool strict = false;  // a recording that parts from its play fails with exit status 3
     GoldenOptions golden;
 };
 
