@@ -7,6 +7,7 @@ usage: replay_window_test.py BONKO BONKO_SIM [--software-renderer]
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -80,33 +81,56 @@ def snapshot(root):
     return found
 
 
-def watch(game, record, dump, env, speed_keys, extra):
+def watch(game, record, dump, env, speed_keys, extra, clicks=True):
+    """Plays `record` to its end, then Escape; the state dumped at the end and what stderr said."""
+    errors = tempfile.TemporaryFile()
     process = subprocess.Popen([game, "--play", record, "--dump-state", dump] + extra, env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=errors, stdin=subprocess.DEVNULL)
     try:
         window = xsession.find_window(env, "BONKO.*")
         for _ in range(speed_keys):
             xsession.key(env, window, "Right")
         if speed_keys:
             wait_for("the title's speed", lambda: "at 4x" in title(env, window), timeout=10)
-        # Clicks on the slots and Start while it plays: none may reach the game.
-        for sx, sy in SLOTS[:3] + [START]:
-            xsession.click(env, window, (sx + 35) * SCALE, (sy + 45) * SCALE)
-        xsession.key(env, window, "space")
-        wait_for("the title's pause", lambda: "paused" in title(env, window), timeout=10)
-        time.sleep(0.5)
-        xsession.key(env, window, "space")
+        if clicks:
+            # Clicks on the slots and Start while it plays: none may reach the game.
+            for sx, sy in SLOTS[:3] + [START]:
+                xsession.click(env, window, (sx + 35) * SCALE, (sy + 45) * SCALE)
+            xsession.key(env, window, "space")
+            wait_for("the title's pause", lambda: "paused" in title(env, window), timeout=10)
+            time.sleep(0.5)
+            xsession.key(env, window, "space")
         wait_for("the end of the replay", lambda: title(env, window).endswith("the replay has ended"),
                  timeout=120)
         time.sleep(0.3)
         xsession.key(env, window, "Escape")
         code = xsession.end(process, 30)
-        check(code == 0, f"Escape ended the replay with {code}: {process.stderr.read().decode().strip()}")
+        errors.seek(0)
+        said = errors.read().decode()
+        check(code == 0, f"Escape ended the replay with {code}: {said.strip()}")
     finally:
         if process.poll() is None:
             process.kill()
             process.wait()
-    return json.load(open(dump))
+    return json.load(open(dump)), said
+
+
+def record_in_window(game, record, env):
+    """A play recorded by the game itself (a header, check lines): the day started, taps on the
+    slots, Ctrl+Q."""
+    process = subprocess.Popen([game, "--record", record], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    window = xsession.find_window(env)
+    time.sleep(4)
+    xsession.click(env, window, START[0] * SCALE + 1, START[1] * SCALE + 1)
+    time.sleep(1.5)
+    xsession.click(env, window, OFFICE[0] * SCALE + 1, OFFICE[1] * SCALE + 1)
+    deadline = time.monotonic() + 6
+    while time.monotonic() < deadline:
+        for sx, sy in SLOTS:
+            xsession.click(env, window, (sx + 35) * SCALE, (sy + 45) * SCALE)
+    xsession.key(env, window, "ctrl+q")
+    check(xsession.end(process, 30) == 0, "the recorded play did not end with 0")
 
 
 def main(game, sim, renderer):
@@ -138,13 +162,38 @@ def main(game, sim, renderer):
         for speed_keys, name, extra in ((0, "1x", []), (2, "4x", ["--captions"])):
             dump = os.path.join(scratch, f"state-{name}.json")
             started = time.monotonic()
-            state = watch(game, record, dump, env, speed_keys, extra)
+            state, _ = watch(game, record, dump, env, speed_keys, extra)
             print(f"replay_window_test: the replay at {name} took {time.monotonic() - started:.1f} s")
             differ = {k: (v, state.get(k)) for k, v in expected.items()
                       if k not in UNMATCHABLE and state.get(k) != v}
             check(not differ, f"the replay at {name} differs from bonko-sim's: {differ}")
             check(state["highScore"] != 987654, "the replay read the player's settings")
         check(snapshot(data) | snapshot(config) == before, "the replay touched the player's files")
+
+        # A recording the game made checks itself as it replays: every check holds; with one tap
+        # moved, the replay says where it parted. (The state's hash holds what the sound device
+        # has played, so both runs use the same device, one that plays at a steady pace.)
+        quiet = x.env(XDG_DATA_HOME=data, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime, TMPDIR=private,
+                      SDL_AUDIODRIVER="dummy", **renderer)
+        recorded = os.path.join(scratch, "recorded.sim")
+        record_in_window(game, recorded, quiet | {"XDG_DATA_HOME": os.path.join(scratch, "rec-data")})
+        lines = open(recorded).read().splitlines()
+        check(any(line.startswith("check ") for line in lines), "the game's recording has no check lines")
+        state, said = watch(game, recorded, os.path.join(scratch, "recorded.json"), quiet, 2, [], clicks=False)
+        check("warning" not in said, f"the game's own recording did not replay cleanly: {said.strip()}")
+        taps = [i for i, line in enumerate(lines) if line.startswith("pen down ")]
+        check(len(taps) > 10, "too few taps were recorded")
+        # The taps of the second half moved off the slots (one alone may have missed anyway).
+        moved = os.path.join(scratch, "moved.sim")
+        first_moved = sum(line.startswith("frame ") for line in lines[:taps[len(taps) // 2]])
+        for i in taps[len(taps) // 2:]:
+            lines[i] = "pen down 1 1"
+        open(moved, "w").write("\n".join(lines) + "\n")
+        state, said = watch(game, moved, os.path.join(scratch, "moved.json"), quiet, 2, [], clicks=False)
+        parted = re.search(r"the play went apart by frame (\d+)", said)
+        check(parted, f"moved taps were not reported: {said.strip()}")
+        check(int(parted.group(1)) > first_moved, f"reported at frame {parted.group(1)}, before the first "
+              f"moved tap (frame {first_moved + 1})")
         check(os.listdir(private) == [], f"the private data directory was left: {os.listdir(private)}")
     print("replay_window_test: passed")
 
