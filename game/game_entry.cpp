@@ -197,6 +197,10 @@ class FrontGame final : public Game {
         return true;
     }
 
+  public:
+    const Overlay& overlay() const { return overlay_; }
+
+  private:
     Overlay overlay_;
     bool frameToRender_ = false;
 };
@@ -245,6 +249,15 @@ std::optional<EntryServices> GameEntryServices(const GameOptions& options) {
     // Beside the archives the executable is the game's, whatever it has been renamed to.
     services.installSearch.gameFiles = {std::string(assets::kArtArchive), std::string(assets::kSoundArchive)};
     return services;
+}
+
+std::string ShownCaption() {
+    const auto* game = dynamic_cast<const FrontGame*>(theApp);
+    return game && gameProcess.captionsShown ? game->overlay().caption() : std::string();
+}
+
+bool Replaying() {
+    return replay != nullptr;
 }
 
 const Game* RunningGame() {

@@ -29,6 +29,13 @@ std::optional<EntryServices> GameEntryServices(const GameOptions& options);
 // replaces it, passes each message on.
 void RecordMessage(const platform::Message& message, void* context);
 
+// The caption shown over the picture now: empty while captions are off or nothing is said (what a
+// page repeats as text for a screen reader).
+std::string ShownCaption();
+
+// Whether the running program plays a recording (--play).
+bool Replaying();
+
 // The running game, for tools that observe it; null before it is made and after it has ended.
 const Game* RunningGame();
 

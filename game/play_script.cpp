@@ -1,6 +1,7 @@
 // Parsing the play script's lines.
 #include "game/play_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -72,9 +73,19 @@ std::string KindChoices() {
 // A stick position: a decimal from -1 to 1.
 bool StickNumber(std::string_view word, int16_t& out) {
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (end != word.data() + word.size() || error != std::errc{} || !(value >= -1.0 && value <= 1.0))
         return false;
+#else
+    // A C++ library without floating-point from_chars (the browser build's): strtod on a copy,
+    // the sign and hexadecimal forms from_chars refuses refused here too.
+    const std::string text(word);
+    char* end = nullptr;
+    if (text.empty() || text[0] == '+' || text.find_first_of("xXnN") != std::string::npos) return false;
+    value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= -1.0 && value <= 1.0)) return false;
+#endif
     out = StickValue(value);
     return true;
 }
@@ -255,6 +266,11 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n != 3 || !number(1, c.frame, int64_t(0), INT64_MAX) || !IsHex(w[2], 16))
             return fail("check FRAME HASH");
         c.value = std::string(w[2]);
+    } else if (verb == "video") {
+        c.op = Op::Video;
+        if (n < 2 || n > 3 || (n == 3 && !number(2, c.scale, int64_t(1), int64_t(8))))
+            return fail("video FILE.webm [SCALE]");
+        c.file = std::string(w[1]);
     } else if (verb == "quit") {
         c.op = Op::Quit;
         if (n != 1) return fail("quit");
@@ -300,9 +316,12 @@ std::optional<int> KeyCodeNamed(const std::string& name) {
     if (letter.size() == 1)
         if (const size_t at = kBlock.find(letter[0]); at != std::string_view::npos)
             return platform::kKeyBlock0 + int(at);
-    char* end = nullptr;
-    const long code = std::strtol(name.c_str(), &end, 10);
-    if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
+    // A key code in decimal digits alone: no sign ("-0", "+5"), no spaces.
+    if (name.empty() || name.size() > 5 ||
+        !std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        return std::nullopt;
+    const long code = std::strtol(name.c_str(), nullptr, 10);
+    if (code <= 0xFFFF) return int(code);
     return std::nullopt;
 }
 

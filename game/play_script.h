@@ -39,6 +39,7 @@ enum class Op {
     Version,   // version VERSION LOGIC: the build that made it
     GameFile,  // game-file NAME SHA256|missing: a file it was played with
     Check,     // check FRAME HASH: the state's hash after that many frames
+    Video,     // video FILE.webm [SCALE]: bonko-sim films the rest of the run
 
 };
 
@@ -60,8 +61,9 @@ struct Command {
     std::string path, value;         // Expect, and Autoplay's stop condition (empty path: none); value:
                                      // Version's logic, GameFile's SHA-256, Check's hash
     int64_t frame = 0;               // Check
+    int64_t scale = 3;               // Video
     std::vector<std::string> paths;  // Print: only these values
-    std::string file;                // Shot, Match; GameFile: its name
+    std::string file;                // Shot, Match, Video; GameFile: its name
     bool areas = false;              // Shot: outline the tap areas and the slots
     int64_t checkEvery = 0;          // Autoplay: check the redraw about every this many paints (0: never)
     int16_t left = 0, top = 0, right = 0, bottom = 0;  // Remainder (Remainder's state is `name`)

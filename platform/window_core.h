@@ -81,6 +81,10 @@ class WindowCore {
     // Forgets every window, message, timer, the observer and the filter without calling any procedure.
     void Reset();
 
+    // What OtherInstanceElsewhere answers; the backend sets it when it finds the other instance.
+    void SetOtherInstanceElsewhere(bool elsewhere) { otherInstanceElsewhere_ = elsewhere; }
+    bool otherInstanceElsewhere() const { return otherInstanceElsewhere_; }
+
   protected:
     // A fresh window record, or null when the backend cannot make the window.
     virtual std::unique_ptr<platform::Window> NewWindow(const platform::Window& wanted) = 0;
@@ -113,6 +117,7 @@ class WindowCore {
     void* observerContext_ = nullptr;
     platform::MessageFilter filter_ = nullptr;
     void* filterContext_ = nullptr;
+    bool otherInstanceElsewhere_ = false;
 };
 
 // The backend linked into this program.

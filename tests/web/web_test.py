@@ -10,6 +10,7 @@ import argparse
 import base64
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -341,24 +342,78 @@ def test_second_tab(url):
 
 
 def test_recorded_play_replays(url):
-    """A play recorded in the browser replays in bonko-sim to the same state."""
+    """A play recorded in the browser replays in bonko-sim to the same state, and every check of
+    the state the WebAssembly build wrote into it holds in the native simulator (--strict)."""
     with chromium() as d:
         open_game(d, url + "?record")
         hit_boss(d, mouse_tap)
-        time.sleep(1.5)
+        time.sleep(4.5)  # two checks at least: one every two seconds of play
         assert d.execute_script("return !!document.getElementById('download-play')"), "the play is offered"
         play, now = d.execute_script(
             "return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
+    lines = play.splitlines()
+    assert lines[1].startswith("version ") and [line.split()[1] for line in lines[2:5]] == \
+        ["Art.dat", "Sounds.dat", "Music/Jazz.ogg"], "the recording has no header"
+    assert "missing" not in " ".join(lines[2:5]), "the page could not hash a game file"
+    assert sum(line.startswith("check ") for line in lines) >= 2, "the recording holds fewer than two checks"
     with tempfile.TemporaryDirectory() as work:
         script = os.path.join(work, "play.sim")
         with open(script, "w") as f:
             f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
-        out = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
                              capture_output=True, text=True, timeout=300)
-        assert out.returncode == 0, out.stderr
+        assert out.returncode == 0 and "warning" not in out.stderr, out.stderr
+        # Both trees of one checkout name the same game logic and version.
+        assert "recorded by" not in out.stderr, out.stderr
         replayed = json.loads(out.stdout.strip().splitlines()[-1])
     for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
         assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
+
+
+def test_cross_build(url):
+    """The same play on two builds: a longer play in the page (mouse and touch taps, keys, a hidden
+    tab) recorded by the WebAssembly build replays in the native bonko-sim with every one of its
+    state checks holding (--strict), to the state the page had at its end."""
+    keys = [("5", "Numpad5", 101), ("g", "KeyG", 71), (" ", "Space", 32), ("a", "KeyA", 65)]
+    with chromium() as d:
+        open_game(d, url + "?record")
+        hit_boss(d, mouse_tap)
+        deadline, taps = time.monotonic() + 20, 0
+        while time.monotonic() < deadline:
+            point = d.execute_script("return bonkoTest.module._bonko_web_tap_for(%d)" % (taps % 4))
+            if point >= 0:
+                (mouse_tap if taps % 2 else touch_tap)(d, point & 0xFFFF, point >> 16)
+            taps += 1
+            if taps % 15 == 0:
+                k, code, vk = keys[(taps // 15) % len(keys)]
+                for kind in ("keyDown", "keyUp"):
+                    d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": k, "code": code,
+                                                                 "windowsVirtualKeyCode": vk})
+            if taps == 60:  # the page hidden and shown again: focus lost and regained
+                first = d.current_window_handle
+                d.switch_to.new_window("tab")
+                d.get("about:blank")
+                time.sleep(1)
+                d.close()
+                d.switch_to.window(first)
+            time.sleep(0.08)
+        play, now = d.execute_script("return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
+    lines = play.splitlines()
+    checks = sum(line.startswith("check ") for line in lines)
+    assert checks >= 8, f"{checks} checks in the recording"
+    for kind in ("pen down", "key ", "focus lose", "focus gain"):
+        assert any(line.startswith(kind) for line in lines), f"no '{kind}' line in the recording"
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print\n")
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0 and not out.stderr, out.stderr
+        replayed = json.loads(out.stdout.strip().splitlines()[-1])
+    for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
+        assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
+    print(f"cross_build: {checks} checks held, {taps} taps")
 
 
 def test_hidden_tab(url):
@@ -450,6 +505,91 @@ def test_landscape_phone(url):
         shot(d, "landscape")
 
 
+def test_device_pixels(url):
+    """At device pixel ratios of 3 and 2.625 the picture on the screen is an exact whole-number copy
+    of the canvas: every device pixel of the canvas's box is the canvas pixel it covers."""
+    with chromium() as d:
+        for ratio, width, height in ((3, 360, 640), (2.625, 412, 732), (1.5, 500, 700)):
+            d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
+            open_game(d, url)
+            time.sleep(0.3)
+            picture = d.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
+            result = d.execute_async_script("""
+                const done = arguments[arguments.length - 1], ratio = devicePixelRatio;
+                const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+                const box = [r.left * ratio, r.top * ratio, r.width * ratio, r.height * ratio];
+                // Layout keeps 1/64 of a CSS pixel; the box is drawn on the nearest device pixels.
+                if (box.some((v) => Math.abs(v - Math.round(v)) > 0.1)) { done({box}); return; }
+                const [x0, y0, w, h] = box.map(Math.round), scale = w / c.width;
+                const game = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                const img = new Image();
+                img.onload = () => {
+                  const o = new OffscreenCanvas(img.width, img.height).getContext('2d');
+                  o.drawImage(img, 0, 0);
+                  const shown = o.getImageData(x0, y0, w, h).data;
+                  let differ = 0;
+                  const rows = new Set(), cols = new Set();
+                  for (let y = 0; y < h; ++y)
+                    for (let x = 0; x < w; ++x) {
+                      const a = (y * w + x) * 4, b = ((y / scale | 0) * c.width + (x / scale | 0)) * 4;
+                      if (shown[a] !== game[b] || shown[a + 1] !== game[b + 1] || shown[a + 2] !== game[b + 2]) {
+                        differ++; rows.add(y); cols.add(x);
+                      }
+                    }
+                  done({box, scale, differ, size: [img.width, img.height],
+                        rows: [...rows].slice(0, 12), cols: [...cols].slice(0, 12)});
+                };
+                img.src = 'data:image/png;base64,' + arguments[0];""", picture)
+            print(f"device pixel ratio {ratio}: {result}")
+            assert "differ" in result, f"the canvas's box is not on whole device pixels at {ratio}: {result}"
+            assert result["scale"] == int(result["scale"]) >= 1, result
+            assert result["differ"] == 0, f"{result['differ']} device pixels differ at {ratio}: {result}"
+
+
+def test_comfort(url):
+    """The screen is kept awake during a day and let go in the menu; a full-screen button sits outside
+    the picture; nothing of the program is a global of the page, and without the test site's flag
+    the page has no hook object."""
+    with chromium() as d:
+        open_game(d, url)
+        assert d.execute_script("return typeof window.Module === 'undefined' && typeof window.bonkoPage === 'undefined'")
+        assert not d.execute_script("return bonkoTest.page.awake()"), "awake in the menu"
+        manifest = d.execute_async_script("""const done = arguments[0];
+            fetch('manifest.webmanifest').then((r) => r.json()).then(async (m) => {
+              const icon = m.icons.find((i) => i.purpose === 'maskable');
+              const img = new Image();
+              img.onload = () => done([m.id, m.description, img.width]);
+              img.onerror = () => done([m.id, m.description, 0]);
+              img.src = icon ? icon.src : 'none';
+            });""")
+        assert manifest[0] == "./" and len(manifest[1]) > 20 and manifest[2] == 512, manifest
+        button = d.find_element("id", "full-screen")
+        assert button.text == "Full screen", button.text
+        below = d.execute_script("""const b = document.getElementById('full-screen').getBoundingClientRect(),
+                                          c = document.getElementById('screen').getBoundingClientRect();
+                                    return b.top >= c.bottom || b.bottom <= c.top;""")
+        assert below, "the button lies on the picture"
+        mouse_tap(d, 40, 230)
+        wait_state(d, "state", "DayIntro")
+        wait_for(d, "bonkoTest.page.awake()", what="the wake lock in a day")
+        mouse_tap(d, 230, 10)  # back to the menu
+        wait_state(d, "state", "MainMenu")
+        wait_for(d, "!bonkoTest.page.awake()", what="the wake lock let go in the menu")
+        shot(d, "comfort")
+    # A phone whose browser has no full screen: a line says how to get the whole screen instead.
+    with chromium(mobile=True, width=360, height=640) as d:
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "Object.defineProperty(Document.prototype, 'fullscreenEnabled', {get() { return false; }});")})
+        open_game(d, url)
+        assert "add BONKO to the home screen" in d.execute_script("return document.getElementById('notices').innerText")
+        assert not d.find_elements("id", "full-screen")
+    with chromium(hooks=False) as d:
+        d.get(url)
+        wait_for(d, "document.getElementById('loading').hidden", what="the loading's end")
+        assert d.execute_script("return typeof window.bonkoTest === 'undefined' && typeof window.Module === 'undefined'")
+
+
 def test_program_missing(url):
     """A page whose program cannot be fetched says so instead of staying blank."""
     with chromium() as d:
@@ -459,6 +599,86 @@ def test_program_missing(url):
                 text = wait_for(d, "document.getElementById('notices').innerText", what="a notice")
                 assert said in text, (missing, text)
                 assert d.execute_script("return document.getElementById('loading').hidden")
+
+
+def replay_recording():
+    """A play of about ten seconds for the replay cases: the menu's Start, the office, taps on every
+    slot, frames of 16 and 17 ms."""
+    slots = [(28, 56), (96, 56), (160, 56), (24, 106), (96, 106), (168, 106), (20, 170), (96, 170), (172, 170)]
+    lines, count = ["start-tick 777"], [0]
+
+    def frames(n):
+        for _ in range(n):
+            lines.append(f"frame {16 + count[0] % 2}")
+            count[0] += 1
+
+    def tap(x, y):
+        lines.extend([f"pen down {x} {y}", f"pen up {x} {y}"])
+
+    frames(30)
+    tap(46, 233)
+    frames(60)
+    tap(120, 200)
+    frames(120)
+    for i in range(40):
+        tap(slots[i % 9][0] + 35, slots[i % 9][1] + 45)
+        frames(9)
+    return "\n".join(lines) + "\n"
+
+
+def test_play_replays(url):
+    """?play=URL of a recording on the site replays it to the state bonko-sim reaches, says its end
+    in the title, and neither reads nor writes the saved game; ?play of another site is refused."""
+    play = replay_recording()
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
+        out = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0, out.stderr
+        expected = json.loads(out.stdout.strip().splitlines()[-1])
+        assert expected["state"] == "Round" and expected["score"] > 0, expected
+        site = os.path.join(work, "site")
+        shutil.copytree(ARGS.site, site)
+        with open(os.path.join(site, "play.sim"), "w") as f:
+            f.write(play)
+        with served(site, seconds=300) as here, chromium() as d:
+            d.get(here + "?play=play.sim")
+            wait_for(d, "document.title.endsWith('the replay has ended')", limit=120, what="the replay's end")
+            now = state(d)
+            differ = {k: (v, now.get(k)) for k, v in expected.items() if now.get(k) != v}
+            assert not differ, f"the replay in the page differs from bonko-sim's: {differ}"
+            shot(d, "replay-ended")
+            assert "The replay has ended" in d.execute_script("return document.getElementById('notices').textContent")
+            assert not stored_settings(d), "the replay wrote the saved game"
+
+            d.get(here + "?play=" + "http://example.invalid/play.sim")
+            wait_for(d, "window.bonkoTest && bonkoTest.page.state().state === 'MainMenu'",
+                     what="the game, started as always")
+            said = d.execute_script("return document.getElementById('notices').textContent")
+            assert "not on this site" in said, said
+            assert d.execute_script("return document.title") == "BONKO"
+
+
+def test_captions_live(url):
+    """The captions' switch: the live region follows the voice lines while it is on, is empty when it
+    is off, and the choice is remembered across a reload."""
+    with chromium() as d:
+        open_game(d, url)
+        assert not d.execute_script("return document.getElementById('captions-switch').checked")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        hit_boss(d, mouse_tap)
+        said = wait_for(d, "document.getElementById('caption-text').textContent", limit=5, what="a caption")
+        assert said.startswith("Boss: "), said
+        assert d.execute_script("return document.getElementById('caption-text').getAttribute('aria-live')") == "polite"
+        shot(d, "captions-round")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        wait_for(d, "document.getElementById('caption-text').textContent === ''", limit=5, what="no caption")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        d.refresh()
+        open_game(d, url)
+        assert d.execute_script("return document.getElementById('captions-switch').checked"), "not remembered"
 
 
 def main():

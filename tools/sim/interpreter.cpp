@@ -2,11 +2,14 @@
 // or a look at the game.
 #include "tools/sim/interpreter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string_view>
 
 #include "game/game_entry.h"
@@ -62,6 +65,10 @@ void Interpreter::SetStart(uint32_t tick) {
 headless::DriverAction Interpreter::Drive(headless::DriverReason) {
     if (ended_ || Interrupted()) return headless::DriverAction::Stop;
     observer_.Collect();  // before the clock moves and the voices' blocks finish
+    if (std::string error; !camera_.Look(error)) {
+        Fail(kCheckFailed, "video: " + error);
+        return headless::DriverAction::Stop;
+    }
     for (const Command& c : header_)
         if (!Verify(c)) return headless::DriverAction::Stop;
     header_.clear();
@@ -161,6 +168,7 @@ bool Interpreter::Interrupted() {
 // The end of the script, or a failure: an orderly end through the destroy handling, unless a check
 // failed, which stops the loop where it stands.
 headless::DriverAction Interpreter::End() {
+    if (!endTick_) endTick_ = platform::TickCount();
     if (failed_ || Interrupted()) return headless::DriverAction::Stop;
     ended_ = true;
     Quit();
@@ -272,8 +280,11 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             if (c.paths.empty()) {
                 std::printf("%s\n", dump.Dump().c_str());
             } else {
+                // Each field once, however often it is named: a JSON object has no key twice.
                 Json some;
+                std::set<std::string> named;
                 for (const std::string& path : c.paths) {
+                    if (!named.insert(path).second) continue;
                     const Json* value = dump.Find(path);
                     some.Add(path, value ? *value : Json());
                 }
@@ -293,6 +304,12 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             return std::nullopt;
         }
         case Op::Shot: {
+            struct stat target;
+            if (scriptFile_ && ::stat(c.file.c_str(), &target) == 0 &&
+                std::pair<uint64_t, uint64_t>{target.st_dev, target.st_ino} == *scriptFile_) {
+                Fail(kBadScript, "shot " + c.file + " would overwrite the script being run");
+                return headless::DriverAction::Stop;
+            }
             const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
             Picture picture = LastPresented(format);
             if (c.areas && game) OutlineAreas(picture, *game);
@@ -323,7 +340,15 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             remainders_.push_back({*state, c.left, c.top, c.right, c.bottom});
             return std::nullopt;
         }
+        case Op::Video: {
+            VideoOptions options;
+            options.path = c.file;
+            options.scale = int(c.scale);
+            if (!StartVideo(options)) return headless::DriverAction::Stop;
+            return std::nullopt;
+        }
         case Op::Quit:
+            if (!endTick_) endTick_ = platform::TickCount();
             ended_ = true;
             Quit();
             return headless::DriverAction::Deliver;
@@ -379,6 +404,27 @@ bool Interpreter::Apart(const std::string& why) {
     std::fprintf(stderr, "bonko-sim: %s:%d: warning: %s\n", name_.c_str(), lineNumber_, why.c_str());
     std::fflush(stderr);
     return true;
+}
+
+bool Interpreter::StartVideo(VideoOptions options) {
+    if (camera_.active()) {
+        Fail(kBadScript, "one video a run: " + options.path + " would be the second");
+        return false;
+    }
+    options.audioRate = audioRate_;
+    std::string error;
+    if (!camera_.Start(options, error)) {
+        Fail(kCheckFailed, "video: " + error);
+        return false;
+    }
+    return true;
+}
+
+bool Interpreter::FinishVideo() {
+    std::string error;
+    if (camera_.Stop(endTick_.value_or(platform::TickCount()), error)) return true;
+    std::fprintf(stderr, "bonko-sim: %s: video: %s\n", name_.c_str(), error.c_str());
+    return false;
 }
 
 void Interpreter::SayHowTheChecksWent() const {

@@ -9,6 +9,8 @@ import { openStorage, persist, markUnreadable, kDataHome } from './storage.js';
 import { Progress, fetchList, fetchGame, fetchProgram, siteSize, kStallMs } from './files.js';
 import { attachDisplay } from './display.js';
 import { attachInput } from './input.js';
+import { attachCaptions, captionsChosen } from './captions.js';
+import { attachDrop, chosenReplay, kReplayPath } from './replay.js';
 import './audio.js';
 
 document.documentElement.dataset.bonko = 'started';  // index.html's guard: the modules arrived
@@ -127,20 +129,28 @@ function install(FS, files, stored) {
 async function start() {
   attachDisplay();
   attachInput();
-  const recording = params.has('record');
+  attachCaptions();
+  attachDrop();
+  // A replay plays a recording on its own fresh settings: the saved game is neither read nor
+  // written, and another tab's game is left alone.
+  const replay = await chosenReplay(params);
+  page.replaying = replay !== null;
+  const recording = params.has('record') && !page.replaying;
   const args = [];
   if (recording) args.push('--record', kRecordPath);
+  if (page.replaying) args.push('--play', kReplayPath);
+  if (captionsChosen()) args.push('--captions');
   if (params.has('fps')) args.push('--show-fps');
 
   const progress = new Progress(document.getElementById('progress'));
   // The claim comes before anything is fetched; a failed start gives it back.
-  const first = await claimGame();
+  const first = page.replaying || await claimGame();
   whenFailed(releaseClaim);
   page.otherTab = !first;
 
   const list = first ? fetchList() : Promise.resolve({ game: [], site: [] });
   const prepared = (async () => {
-    const [stored, listed] = await Promise.all([first ? openStorage() : [], list]);
+    const [stored, listed] = await Promise.all([first && !page.replaying ? openStorage() : [], list]);
     if (listed.damaged) {
       notice('files.json, the list of the game\'s files, is damaged (' + listed.damaged +
              '): the game goes on without its files.', { error: true });
@@ -153,6 +163,7 @@ async function start() {
   try {
     const listed = await list;
     progress.expect(siteSize(listed, 'bonko.js'));
+    progress.expect(siteSize(listed, 'bonko.wasm'));
     createBonko = (await within(import('./bonko.js'), kStallMs,
                                 'it did not arrive in ' + kStallMs / 1000 + ' s')).default;
     progress.add(siteSize(listed, 'bonko.js'));
@@ -169,14 +180,15 @@ async function start() {
     printErr: (text) => console.warn(text),
     // bonko.wasm counted into the progress bar, compiled as it arrives.
     instantiateWasm(imports, receive) {
+      const broken = {};
       (async () => {
         const listed = await list;
-        const response = await fetchProgram('bonko.wasm', progress, siteSize(listed, 'bonko.wasm'));
+        const response = await fetchProgram('bonko.wasm', progress, siteSize(listed, 'bonko.wasm'), broken);
         const result = WebAssembly.instantiateStreaming
           ? await WebAssembly.instantiateStreaming(response, imports)
           : await WebAssembly.instantiate(await response.arrayBuffer(), imports);
         receive(result.instance, result.module);
-      })().catch((e) => fail('The game\'s program could not be started: ' + (e.message || e)));
+      })().catch((e) => fail('The game\'s program could not be started: ' + (broken.why || e.message || e)));
       return {};
     },
     preRun: [function (m) {
@@ -185,6 +197,10 @@ async function start() {
         m.ENV.XDG_DATA_HOME = kDataHome;
         m.ENV.HOME = '/home/web_user';
         install(m.FS, files.got, stored);
+        if (page.replaying) {
+          m.FS.mkdirTree('/tmp');
+          m.FS.writeFile(kReplayPath, replay);
+        }
         page.missing = files.missing;
         page.damaged = files.damaged;
         hideLoading();
