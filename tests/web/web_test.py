@@ -628,7 +628,8 @@ def replay_recording():
 
 def test_play_replays(url):
     """?play=URL of a recording on the site replays it to the state bonko-sim reaches, says its end
-    in the title, and neither reads nor writes the saved game; ?play of another site is refused."""
+    in the title, and neither reads nor writes the saved game; so does a dropped recording; ?play of
+    another site is refused."""
     play = replay_recording()
     with tempfile.TemporaryDirectory() as work:
         script = os.path.join(work, "play.sim")
@@ -652,6 +653,14 @@ def test_play_replays(url):
             shot(d, "replay-ended")
             assert "The replay has ended" in d.execute_script("return document.getElementById('notices').textContent")
             assert not stored_settings(d), "the replay wrote the saved game"
+
+            # A dropped recording is kept for the session and played once the page starts again
+            # (the drop itself is the browser's: the page keeps the file's text as below).
+            d.execute_script("sessionStorage.setItem('bonko.dropped-play', arguments[0])", play)
+            d.get(here + "?dropped=1")
+            wait_for(d, "document.title.endsWith('the replay has ended')", limit=120, what="the dropped replay's end")
+            assert state(d)["score"] == expected["score"], state(d)
+            assert d.execute_script("return sessionStorage.getItem('bonko.dropped-play')") is None
 
             d.get(here + "?play=" + "http://example.invalid/play.sim")
             wait_for(d, "window.bonkoTest && bonkoTest.page.state().state === 'MainMenu'",
