@@ -14,6 +14,8 @@ import { attachDrop, chosenReplay, kReplayPath } from './replay.js';
 import './audio.js';
 
 document.documentElement.dataset.bonko = 'started';  // index.html's guard: the modules arrived
+const late = document.getElementById('scripts-late');  // they came after the guard had spoken
+if (late) late.remove();
 
 const kInstallDir = '/game/';
 const kRecordPath = '/tmp/play.sim';
