@@ -1,7 +1,8 @@
 """bonko --play in a real window under Xvfb: a recorded play (every input kind a recording holds)
 replays at 1x and at 4x to the state bonko-sim reaches on the same recording (--dump-state), the
 title says when the replay has ended, Escape ends it, clicks in the window never reach the game,
-and the player's settings and preferences are neither read nor written.
+and the player's settings and preferences are neither read nor written (while the game itself
+remembers --captions there).
 
 usage: replay_window_test.py BONKO BONKO_SIM [--software-renderer]
 """
@@ -169,6 +170,14 @@ def main(game, sim, renderer):
             check(not differ, f"the replay at {name} differs from bonko-sim's: {differ}")
             check(state["highScore"] != 987654, "the replay read the player's settings")
         check(snapshot(data) | snapshot(config) == before, "the replay touched the player's files")
+
+        # The game itself (no replay) remembers --captions in the preferences.
+        prefs = os.path.join(config, "bonko", "preferences.ini")
+        process = subprocess.Popen([game, "--captions"], env=env | {"XDG_DATA_HOME": os.path.join(scratch, "own")},
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        xsession.key(env, xsession.find_window(env), "ctrl+q")
+        check(xsession.end(process, 30) == 0, "the game with --captions did not end with 0")
+        check("captions=1" in open(prefs).read().splitlines(), "--captions was not remembered")
 
         # A recording the game made checks itself as it replays: every check holds; with one tap
         # moved, the replay says where it parted. (The state's hash holds what the sound device
