@@ -140,7 +140,8 @@ class FrontGame final : public Game {
         // The files this play reads, hashed as they lie in the game directory the entry found.
         if (recorder.active()) recorder.Header(play::GameFiles(installDir));
         if (replay) {
-            if (replay->recording.startTick) seedFrom(*replay->recording.startTick);
+            // A script without a start tick starts where bonko-sim starts one: at tick 0.
+            seedFrom(replay->recording.startTick.value_or(0));
             replay->CheckHeader();
         }
         recorder.StartTick(seedTick());
