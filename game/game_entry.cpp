@@ -200,6 +200,7 @@ class FrontGame final : public Game {
 
   public:
     const Overlay& overlay() const { return overlay_; }
+    Overlay& overlay() { return overlay_; }
 
   private:
     Overlay overlay_;
@@ -255,6 +256,13 @@ std::optional<EntryServices> GameEntryServices(const GameOptions& options) {
 std::string ShownCaption() {
     const auto* game = dynamic_cast<const FrontGame*>(theApp);
     return game && gameProcess.captionsShown ? game->overlay().caption() : std::string();
+}
+
+void WithoutOverlay(void (*look)(void* context), void* context) {
+    auto* game = dynamic_cast<FrontGame*>(theApp);
+    if (game) game->overlay().Undo(BackBuffer);
+    look(context);
+    if (game) game->overlay().Draw(BackBuffer, ViewOrigin.x, ViewOrigin.y);
 }
 
 bool Replaying() {

@@ -33,6 +33,10 @@ void RecordMessage(const platform::Message& message, void* context);
 // page repeats as text for a screen reader).
 std::string ShownCaption();
 
+// Calls `look(context)` with the back buffer as the game drew it: the overlay taken off for the
+// while and put back after (what bonko-sim compares with the frame drawn from scratch).
+void WithoutOverlay(void (*look)(void* context), void* context);
+
 // Whether the running program plays a recording (--play).
 bool Replaying();
 

@@ -456,7 +456,20 @@ bool Interpreter::CheckRedrawNow(bool asked) {
         return !asked;
     }
     ++redrawChecks_;
-    RedrawCheck check = CheckRedraw(*game, stateBeforePaint_, remainders_);
+    // The captions and the replay's taps are over the picture, not in the game's frame.
+    struct Look {
+        const Game& game;
+        GameState before;
+        const std::vector<Remainder>& remainders;
+        RedrawCheck check;
+    } look{*game, stateBeforePaint_, remainders_, {}};
+    WithoutOverlay(
+        [](void* context) {
+            auto& l = *static_cast<Look*>(context);
+            l.check = CheckRedraw(l.game, l.before, l.remainders);
+        },
+        &look);
+    RedrawCheck check = std::move(look.check);
     if (check.failure.empty()) return true;
     std::string why = "check-redraw at tick " + std::to_string(platform::TickCount()) + ", " + check.failure;
     if (!golden_.mismatchDir.empty() && check.incremental.width > 0) {
