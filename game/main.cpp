@@ -12,6 +12,7 @@
 #include "shell/entry.h"
 #include "shell/preferences.h"
 #include "shell/private_data.h"
+#include "shell/version.h"
 #include "shell/window_preferences.h"
 
 namespace {

@@ -11,6 +11,7 @@ import { attachDisplay } from './display.js';
 import { attachInput } from './input.js';
 import { attachCaptions, captionsChosen } from './captions.js';
 import { attachDrop, chosenReplay, kReplayPath } from './replay.js';
+import { attachGamepads } from './gamepad.js';
 import './audio.js';
 
 document.documentElement.dataset.bonko = 'started';  // index.html's guard: the modules arrived
@@ -102,7 +103,8 @@ function within(promise, ms, what) {
 
 // The files of the game directory and the saved game, put where the program looks for them.
 function install(FS, files, stored) {
-  FS.mkdirTree(kInstallDir);
+  // Writable by its owner alone, as the program's install search asks of a game directory.
+  FS.mkdirTree(kInstallDir, 0o755);
   FS.mkdirTree(kDataHome);
   // The mark the install search looks for: the desktop has its executable there.
   FS.writeFile(kInstallDir + 'bonko', new Uint8Array(0));
@@ -131,6 +133,7 @@ function install(FS, files, stored) {
 async function start() {
   attachDisplay();
   attachInput();
+  attachGamepads();
   attachCaptions();
   attachDrop();
   // A replay plays a recording on its own fresh settings: the saved game is neither read nor
