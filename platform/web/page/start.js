@@ -9,9 +9,12 @@ import { openStorage, persist, markUnreadable, kDataHome } from './storage.js';
 import { Progress, fetchList, fetchGame, fetchProgram, siteSize, kStallMs } from './files.js';
 import { attachDisplay } from './display.js';
 import { attachInput } from './input.js';
+import { attachGamepads } from './gamepad.js';
 import './audio.js';
 
 document.documentElement.dataset.bonko = 'started';  // index.html's guard: the modules arrived
+const late = document.getElementById('scripts-late');  // they came after the guard had spoken
+if (late) late.remove();
 
 const kInstallDir = '/game/';
 const kRecordPath = '/tmp/play.sim';
@@ -128,6 +131,7 @@ function install(FS, files, stored) {
 async function start() {
   attachDisplay();
   attachInput();
+  attachGamepads();
   const recording = params.has('record');
   const args = [];
   if (recording) args.push('--record', kRecordPath);
