@@ -9,6 +9,7 @@ import { openStorage, persist, markUnreadable, kDataHome } from './storage.js';
 import { Progress, fetchList, fetchGame, fetchProgram, siteSize, kStallMs } from './files.js';
 import { attachDisplay } from './display.js';
 import { attachInput } from './input.js';
+import { attachGamepads } from './gamepad.js';
 import './audio.js';
 
 document.documentElement.dataset.bonko = 'started';  // index.html's guard: the modules arrived
@@ -100,8 +101,8 @@ function within(promise, ms, what) {
 
 // The files of the game directory and the saved game, put where the program looks for them.
 function install(FS, files, stored) {
-  // The game's directories are this user's alone (0755), as the game asks of a directory it
-  // loads from; the file system's own default lets everyone write.
+  // The game's directories writable by their owner alone (0755), as the program's install search
+  // asks of a game directory; the file system's own default lets everyone write.
   const kOwn = 0o755;
   FS.mkdirTree(kInstallDir, kOwn);
   FS.mkdirTree(kDataHome);
@@ -132,6 +133,7 @@ function install(FS, files, stored) {
 async function start() {
   attachDisplay();
   attachInput();
+  attachGamepads();
   const recording = params.has('record');
   const args = [];
   if (recording) args.push('--record', kRecordPath);
