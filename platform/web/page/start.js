@@ -103,14 +103,16 @@ function within(promise, ms, what) {
 
 // The files of the game directory and the saved game, put where the program looks for them.
 function install(FS, files, stored) {
-  // Writable by its owner alone, as the program's install search asks of a game directory.
-  FS.mkdirTree(kInstallDir, 0o755);
+  // The game's directories writable by their owner alone (0755), as the program's install search
+  // asks of a game directory; the file system's own default lets everyone write.
+  const kOwn = 0o755;
+  FS.mkdirTree(kInstallDir, kOwn);
   FS.mkdirTree(kDataHome);
   // The mark the install search looks for: the desktop has its executable there.
   FS.writeFile(kInstallDir + 'bonko', new Uint8Array(0));
   for (const f of files) {
     const path = kInstallDir + f.name;
-    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')), kOwn);
     FS.writeFile(path, f.bytes);
   }
   // Each stored file on its own: one that cannot be put back (a name that climbs, or one below a
