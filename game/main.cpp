@@ -1,6 +1,8 @@
 // The game's entry: the command line's options, then the entry sequence over whichever backend
 // the executable links. --record FILE writes the play as a play script; --dump-state FILE writes
 // the game's state at the end as bonko-sim's print does, so that a replay can be held to the play.
+// --scale, --fullscreen and --window choose how the window opens; what it ends as is remembered in
+// the front end's preferences for the next run.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,28 +10,45 @@
 #include "game/game_entry.h"
 #include "shell/entry.h"
 #include "shell/preferences.h"
+#include "shell/window_preferences.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bonko [--record FILE] [--dump-state FILE] [--captions|--no-captions] [--show-fps] [--version]\n"
+    "usage: bonko [--scale N|fit] [--fullscreen|--window] [--record FILE] [--dump-state FILE]\n"
+    "             [--captions|--no-captions] [--show-fps] [--version] [--help]\n"
+    "  --scale N|fit      open the window at N times the screen (the picture at whole multiples), or\n"
+    "                     fit: the picture as large as the window or screen allows, drawn crisp\n"
+    "  --fullscreen       start in full screen\n"
+    "  --window           start in a window\n"
     "  --record FILE      write the play as a bonko-sim script\n"
     "  --dump-state FILE  write the game's state at the end, as bonko-sim's print\n"
     "  --captions         show what the voices say (remembered for the next start)\n"
     "  --no-captions      show no captions (remembered too)\n"
     "  --show-fps         show the frame rate\n"
-    "  --version          print the name and version\n";
+    "  --version          print the name and version\n"
+    "  --help, -h         print this help\n"
+    "In the menu, tapping the boss picture while he speaks clears the best score.\n";
 
 // The exit status of a command line that is not understood.
 constexpr int kUsageError = 64;
 
 // Empty when the command line is understood; otherwise what is wrong with it.
-std::string Parse(int argc, char** argv, bonko::GameOptions& o) {
+std::string Parse(int argc, char** argv, bonko::GameOptions& o, bonko::WindowChoice& window) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--record" || a == "--dump-state") {
             if (i + 1 >= argc) return a + " needs a FILE";
             (a == "--record" ? o.record : o.dumpState) = argv[++i];
+        } else if (a == "--scale") {
+            if (i + 1 >= argc)
+                return "--scale needs N (1 to " + std::to_string(bonko::platform::kMaxWindowScale) +
+                       ") or fit";
+            if (!bonko::ParseScale(argv[++i], window))
+                return "--scale takes N (1 to " + std::to_string(bonko::platform::kMaxWindowScale) +
+                       ") or fit, not '" + argv[i] + "'";
+        } else if (a == "--fullscreen" || a == "--window") {
+            window.fullScreen = a == "--fullscreen";
         } else if (a == "--captions" || a == "--no-captions") {
             o.captions = a == "--captions";
         } else if (a == "--show-fps") {
@@ -72,12 +91,14 @@ int main(int argc, char** argv) {
         }
     }
     bonko::GameOptions options;
-    if (const std::string wrong = Parse(argc, argv, options); !wrong.empty()) {
+    bonko::WindowChoice window;
+    if (const std::string wrong = Parse(argc, argv, options, window); !wrong.empty()) {
         std::fprintf(stderr, "bonko: %s\n%s", wrong.c_str(), kUsage);
         return kUsageError;
     }
     ChooseCaptions(options);
     const auto services = bonko::GameEntryServices(options);
     if (!services) return kUsageError;
+    bonko::StartWindowPreferences(bonko::PreferencesPath(), window, true);
     return bonko::RunEntry(*services, 1);
 }

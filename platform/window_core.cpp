@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/window_placement.h"
 
 namespace bonko::windowcore {
 
@@ -197,6 +198,7 @@ void WindowCore::Reset() {
     timers_.clear();
     observer_ = nullptr;
     observerContext_ = nullptr;
+    otherInstanceElsewhere_ = false;
 }
 
 }  // namespace bonko::windowcore
@@ -208,6 +210,10 @@ using windowcore::Backend;
 platform::WindowHandle platform::CreateMainWindow(std::string_view className, std::string_view title,
                                                   WindowProc proc, int width, int height) {
     return Backend().Create(className, title, proc, width, height);
+}
+
+bool platform::OtherInstanceElsewhere() {
+    return Backend().otherInstanceElsewhere();
 }
 
 bool platform::ShowWindow(WindowHandle window, int showState) {
@@ -265,3 +271,21 @@ intptr_t platform::DefWindowProc(WindowHandle window, uint32_t message, uintptr_
 }
 
 }  // namespace bonko
+
+namespace bonko::platform {
+namespace {
+
+// Plain data, so that it outlives the static objects: the front end reads it at exit.
+WindowPlacement placement;
+
+}  // namespace
+
+void SetWindowPlacement(const WindowPlacement& p) {
+    placement = p;
+}
+
+WindowPlacement GetWindowPlacement() {
+    return placement;
+}
+
+}  // namespace bonko::platform

@@ -7,6 +7,11 @@
 // through the window's surface instead: only the rows that changed since the frame before are
 // scaled, here, and only their rectangles of the window are updated. BONKO_PRESENT=texture or
 // =surface chooses a path whatever the renderer; set at all, it has the choice said on stderr.
+//
+// With the fit scale the picture has any size of the screen's shape, drawn crisp: on the texture
+// path the frame is scaled by the whole multiple above, nearest-neighbour, into a target texture,
+// which is scaled down smoothly; on the surface path each pixel is a sharp-bilinear blend (a screen
+// pixel's square, softened over one window pixel at its edges), which looks the same.
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include "platform/sdl/keys.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
+#include "platform/window_placement.h"
 
 namespace bonko {
 namespace {
@@ -33,6 +39,8 @@ struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* upscaled = nullptr;  // fit: the frame at a whole multiple, to be scaled down
+    int upscaledScale = 0;
     bool surfacePath = false;  // presenting through the window's surface, without a renderer
     // The surface path: RGB565 to the surface's pixels, for the format it was made for; the size
     // of the surface last painted whole; one scaled line.
@@ -41,6 +49,15 @@ struct SdlDisplay {
     int surfaceW = 0, surfaceH = 0;
     std::vector<uint32_t> line;
     std::vector<SDL_Rect> rects;
+    // Fit on the surface path: for each window column and row of the picture, the screen column or
+    // row it starts from and the weight (0..256) of the next one; for the picture size below.
+    struct Tap {
+        int16_t from = 0;
+        int16_t weight = 0;
+    };
+    std::vector<Tap> columns, rows;
+    int tapsW = 0, tapsH = 0;
+    bool blends = false;  // the surface has 8-bit channels, which blend byte by byte
     int pitch = sdl::kScreenWidth * 2;
     // The frame handed out by BeginDraw and the last one shown. Every present routine writes all
     // 240 x 320 pixels, so the frame handed out never needs to start as a copy of the other.
@@ -87,11 +104,23 @@ bool CreateTexture(SdlDisplay& d) {
     return true;
 }
 
+// The picture's place in an output of w x h pixels, for the scale the window was opened with.
+sdl::Letterbox BoxFor(int w, int h) {
+    return platform::GetWindowPlacement().fit ? sdl::Letterbox::FitAnySize(w, h) : sdl::Letterbox::Fit(w, h);
+}
+
+void DropUpscaled(SdlDisplay& d) {
+    if (d.upscaled) SDL_DestroyTexture(d.upscaled);
+    d.upscaled = nullptr;
+    d.upscaledScale = 0;
+}
+
 bool IsOpen(const SdlDisplay& d) {
     return d.surfacePath ? d.window != nullptr : d.renderer && d.texture;
 }
 
 void Close(SdlDisplay& d) {
+    DropUpscaled(d);
     if (d.texture) SDL_DestroyTexture(d.texture);
     if (d.renderer) SDL_DestroyRenderer(d.renderer);
     d.texture = nullptr;
@@ -121,11 +150,29 @@ bool Upload(SdlDisplay& d, const uint8_t* frame) {
 void Present(SdlDisplay& d) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(d.renderer, &w, &h) != 0) return;
-    const sdl::Letterbox box = sdl::Letterbox::Fit(w, h);
+    const sdl::Letterbox box = BoxFor(w, h);
     SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
     SDL_RenderClear(d.renderer);
     const SDL_Rect target{box.x, box.y, box.width(), box.height()};
-    SDL_RenderCopy(d.renderer, d.texture, nullptr, &target);
+    SDL_Texture* shown = d.texture;
+    if (!box.whole() && SDL_RenderTargetSupported(d.renderer)) {
+        if (d.upscaledScale != box.scale) {
+            DropUpscaled(d);
+            d.upscaled = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           sdl::kScreenWidth * box.scale, sdl::kScreenHeight * box.scale);
+            if (d.upscaled) {
+                SDL_SetTextureScaleMode(d.upscaled, SDL_ScaleModeLinear);
+                d.upscaledScale = box.scale;
+            }
+        }
+        // Whatever fails here leaves the plain nearest-neighbour picture, never none.
+        if (d.upscaled && SDL_SetRenderTarget(d.renderer, d.upscaled) == 0) {
+            const bool drawn = SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr) == 0;
+            SDL_SetRenderTarget(d.renderer, nullptr);
+            if (drawn) shown = d.upscaled;
+        }
+    }
+    SDL_RenderCopy(d.renderer, shown, nullptr, &target);
     SDL_RenderPresent(d.renderer);
 }
 
@@ -165,6 +212,9 @@ SDL_Surface* WindowSurface(SdlDisplay& d) {
                                       Uint8(b << 3 | b >> 2));
         }
         d.coloursFormat = surface->format->format;
+        const SDL_PixelFormat* f = surface->format;
+        d.blends = f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+        d.tapsW = d.tapsH = 0;
     }
     return surface;
 }
@@ -200,6 +250,79 @@ void ScaleBand(SdlDisplay& d, SDL_Surface* surface, const sdl::Letterbox& box, c
     d.rects.push_back({left, top, right - left, bottom - top});
 }
 
+// The taps of one axis: `size` window pixels of the picture over `screen` screen pixels. The
+// blend of two screen pixels spans the one window pixel that straddles their edge; without 8-bit
+// channels to blend, each window pixel takes the nearer screen pixel.
+void MakeTaps(std::vector<SdlDisplay::Tap>& taps, int size, int screen, bool blends) {
+    taps.resize(size_t(size));
+    const double perScreen = double(size) / screen;
+    for (int i = 0; i < size; ++i) {
+        const double u = (i + 0.5) / perScreen - 0.5;  // in screen pixels, at the pixel's centre
+        double from = std::floor(u);
+        const double t = std::clamp((u - from - 0.5) * perScreen + 0.5, 0.0, 1.0);
+        int weight = int(std::lround(t * 256));
+        if (!blends) weight = weight >= 128 ? 256 : 0;
+        if (from < 0) from = 0, weight = 0;
+        if (from >= screen - 1) from = screen - 1, weight = 0;
+        taps[size_t(i)] = {int16_t(from), int16_t(weight)};
+    }
+}
+
+// a + (b - a) * weight / 256, channel by channel, for 32-bit pixels of 8-bit channels.
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+    if (weight == 0) return a;
+    if (weight == 256) return b;
+    const uint32_t keep = 256 - weight;
+    const uint32_t even = (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    const uint32_t odd = (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
+    return even | odd;
+}
+
+// Fit on the surface: redraws the window pixels that screen columns [x0, x1) and rows [y0, y1)
+// reach, clipped to the surface; adds their rectangle to d.rects.
+void SmoothBand(SdlDisplay& d, SDL_Surface* surface, const sdl::Letterbox& box, const uint8_t* frame, int x0,
+                int x1, int y0, int y1) {
+    if (d.tapsW != box.w || d.tapsH != box.h) {
+        MakeTaps(d.columns, box.w, sdl::kScreenWidth, d.blends);
+        MakeTaps(d.rows, box.h, sdl::kScreenHeight, d.blends);
+        d.tapsW = box.w;
+        d.tapsH = box.h;
+    }
+    // A window pixel blends its screen pixel with the next: one more on each side is reached.
+    const auto first = [](int screenPixel, int size, int screen) {
+        return int(std::floor(double(std::max(screenPixel - 1, 0)) * size / screen));
+    };
+    const auto last = [](int screenEnd, int size, int screen) {
+        return std::min(size, int(std::ceil(double(std::min(screenEnd + 1, screen)) * size / screen)));
+    };
+    const int left = std::max(0, box.x + first(x0, box.w, sdl::kScreenWidth)),
+              right = std::min(surface->w, box.x + last(x1, box.w, sdl::kScreenWidth));
+    const int top = std::max(0, box.y + first(y0, box.h, sdl::kScreenHeight)),
+              bottom = std::min(surface->h, box.y + last(y1, box.h, sdl::kScreenHeight));
+    if (left >= right || top >= bottom) return;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    for (int oy = top; oy < bottom; ++oy) {
+        const SdlDisplay::Tap row = d.rows[size_t(oy - box.y)];
+        const auto* upper = reinterpret_cast<const uint16_t*>(frame + size_t(row.from) * d.pitch);
+        const auto* lower = reinterpret_cast<const uint16_t*>(
+            frame + size_t(std::min(row.from + 1, sdl::kScreenHeight - 1)) * d.pitch);
+        auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(oy) * surface->pitch) + left;
+        for (int ox = left; ox < right; ++ox) {
+            const SdlDisplay::Tap col = d.columns[size_t(ox - box.x)];
+            const int next = std::min(col.from + 1, sdl::kScreenWidth - 1);
+            const uint32_t a =
+                Blend(d.colours[upper[col.from]], d.colours[upper[next]], uint32_t(col.weight));
+            *out++ =
+                row.weight == 0
+                    ? a
+                    : Blend(a,
+                            Blend(d.colours[lower[col.from]], d.colours[lower[next]], uint32_t(col.weight)),
+                            uint32_t(row.weight));
+        }
+    }
+    d.rects.push_back({left, top, right - left, bottom - top});
+}
+
 // The first and one past the last pixel where rows `a` and `b` differ; {0, 0} when they do not.
 std::pair<int, int> ChangedSpan(const uint8_t* a, const uint8_t* b) {
     if (std::memcmp(a, b, sdl::kScreenWidth * 2) == 0) return {0, 0};
@@ -219,12 +342,13 @@ bool PresentOnSurface(SdlDisplay& d, const uint8_t* frame, const uint8_t* shown)
     SDL_Surface* surface = WindowSurface(d);
     if (!surface) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    const sdl::Letterbox box = sdl::Letterbox::Fit(surface->w, surface->h);
+    const sdl::Letterbox box = BoxFor(surface->w, surface->h);
+    const auto scaleBand = box.whole() ? ScaleBand : SmoothBand;
     d.rects.clear();
     const bool whole = !shown || surface->w != d.surfaceW || surface->h != d.surfaceH;
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        ScaleBand(d, surface, box, frame, 0, sdl::kScreenWidth, 0, sdl::kScreenHeight);
+        scaleBand(d, surface, box, frame, 0, sdl::kScreenWidth, 0, sdl::kScreenHeight);
     } else {
         int bandTop = -1, bandEnd = 0, left = sdl::kScreenWidth, right = 0;
         for (int y = 0; y <= sdl::kScreenHeight; ++y) {
@@ -233,7 +357,7 @@ bool PresentOnSurface(SdlDisplay& d, const uint8_t* frame, const uint8_t* shown)
                                   : std::pair<int, int>{0, 0};
             const bool changed = span.second > span.first;
             if (bandTop >= 0 && (y == sdl::kScreenHeight || (changed && y - bandEnd > kBandGapRows))) {
-                ScaleBand(d, surface, box, frame, left, right, bandTop, bandEnd);
+                scaleBand(d, surface, box, frame, left, right, bandTop, bandEnd);
                 bandTop = -1;
                 left = sdl::kScreenWidth;
                 right = 0;
@@ -291,6 +415,7 @@ void sdl::DisplayNeedsPresent() {
 void sdl::DisplayLostTextures() {
     auto& d = State();
     if (!d.renderer || d.surfacePath) return;
+    DropUpscaled(d);
     if (d.texture) SDL_DestroyTexture(d.texture);
     d.texture = nullptr;
     const int pitch = d.pitch;
@@ -332,7 +457,7 @@ sdl::Letterbox sdl::PlacementIn(SDL_Window* window, double* toPixelsX, double* t
     }
     *toPixelsX = double(pw) / ww;
     *toPixelsY = double(ph) / wh;
-    return Letterbox::Fit(pw, ph);
+    return BoxFor(pw, ph);
 }
 
 sdl::DisplayStats sdl::Stats() {

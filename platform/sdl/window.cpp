@@ -18,6 +18,7 @@
 #include "platform/sdl/video.h"
 #include "platform/sdl/virtual_pad.h"
 #include "platform/window_core.h"
+#include "platform/window_placement.h"
 
 namespace bonko {
 namespace {
@@ -152,24 +153,39 @@ class SdlWindows final : public windowcore::WindowCore {
     std::unique_ptr<platform::Window> NewWindow(const platform::Window& wanted) override {
         if (!VideoReady()) return nullptr;
         auto window = std::make_unique<SdlWindow>();
-        SDL_Rect usable{0, 0, wanted.width, wanted.height};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        // The frame the window manager adds is not known before the window is mapped; this much
-        // covers a title bar and borders of the usual themes.
-        constexpr int kDecorationGuess = 48;
-        const int scale = sdl::OpeningScale(usable.w, usable.h, kDecorationGuess);
+        const platform::WindowPlacement placement = platform::GetWindowPlacement();
+        const sdl::Opening opening = sdl::OpeningFor(placement, wanted.width, wanted.height, Displays());
         const std::string title(wanted.title);
-        window->sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       wanted.width * scale, wanted.height * scale,
+        const int x = opening.centred ? int(SDL_WINDOWPOS_CENTERED) : opening.x;
+        const int y = opening.centred ? int(SDL_WINDOWPOS_CENTERED) : opening.y;
+        window->sdl = SDL_CreateWindow(title.c_str(), x, y, opening.width, opening.height,
                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window->sdl) {
             std::fprintf(stderr, "BONKO: SDL: %s\n", SDL_GetError());
             return nullptr;
         }
+        if (placement.fullScreen) sdl::ToggleFullScreen(window->sdl);
         sdl::SetWindowIcon(window->sdl);
         SDL_SetWindowData(window->sdl, kHandleKey, window.get());
-        if (!Main()) main_ = window.get();
+        if (!Main()) {
+            main_ = window.get();
+            platform::WindowPlacement made = placement;
+            made.made = true;
+            platform::SetWindowPlacement(made);
+        }
         return window;
+    }
+
+    // The usable area of each display, the first one's first.
+    static std::vector<sdl::DisplayArea> Displays() {
+        std::vector<sdl::DisplayArea> areas;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect usable{}, whole{};
+            if (SDL_GetDisplayBounds(i, &whole) != 0) continue;
+            if (SDL_GetDisplayUsableBounds(i, &usable) != 0) usable = whole;
+            areas.push_back({usable.x, usable.y, usable.w, usable.h});
+        }
+        return areas;
     }
 
     void Shown(platform::Window& window) override {
@@ -182,11 +198,28 @@ class SdlWindows final : public windowcore::WindowCore {
 
     void Removed(platform::Window& window) override {
         auto& w = static_cast<SdlWindow&>(window);
+        if (&w == Main()) Remember(w);
         if (w.sdl) SDL_DestroyWindow(w.sdl);
         w.sdl = nullptr;
     }
 
   private:
+    // Keeps the main window's state in the placement: its full screen always, its size and place
+    // only while it is an ordinary window (not full screen, maximised or minimised).
+    void Remember(SdlWindow& w) {
+        if (!w.sdl) return;
+        platform::WindowPlacement p = platform::GetWindowPlacement();
+        const Uint32 flags = SDL_GetWindowFlags(w.sdl);
+        p.fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!(flags &
+              (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+            SDL_GetWindowSize(w.sdl, &p.width, &p.height);
+            SDL_GetWindowPosition(w.sdl, &p.x, &p.y);
+            p.placed = true;
+        }
+        platform::SetWindowPlacement(p);
+    }
+
     // The first live window with an SDL window: the main window, where the program's end and the
     // raise requests go.
     SdlWindow* Main() const { return main_ && IsAlive(main_) ? static_cast<SdlWindow*>(main_) : nullptr; }
@@ -329,12 +362,17 @@ void SdlWindows::WindowEvent(const SDL_WindowEvent& e) {
             sdl::DisplayNeedsPresent();
             Invalidate(w);
             break;
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            if (w == Main()) Remember(*w);
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
             sdl::DisplayNeedsPresent();
             Invalidate(w);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (w == Main()) Remember(*w);
             break;
         default:
             break;
@@ -349,7 +387,10 @@ void SdlWindows::Key(const SDL_KeyboardEvent& e) {
     const SDL_Keycode sym = e.keysym.sym;
     const bool alt = e.keysym.mod & KMOD_ALT;
     if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
-        if (down && !e.repeat) sdl::ToggleFullScreen(w->sdl);
+        if (down && !e.repeat) {
+            sdl::ToggleFullScreen(w->sdl);
+            if (w == Main()) Remember(*w);
+        }
         return;
     }
     const uint16_t code = sdl::KeyCodeFor(e.keysym.scancode, sym);
@@ -474,7 +515,10 @@ bool platform::RaiseExistingInstance(std::string_view className, std::string_vie
     // From here on an end signal waits for the window, which then ends the orderly way (a second
     // start ends by itself anyway).
     CatchEndSignals();
-    return Windows().instance.OtherIsRunning(className);
+    auto& w = Windows();
+    const bool other = w.instance.OtherIsRunning(className);
+    w.SetOtherInstanceElsewhere(other && w.instance.elsewhere());
+    return other;
 }
 
 bool platform::GetMessage(Message& out) {

@@ -44,7 +44,8 @@ def main(source, scratch, renderer):
     fresh_copy(source, tree)
     check(not os.path.exists(os.path.join(tree, "build")), "the copy holds a build tree")
     # The player's data directory stays in the scratch directory for every command.
-    env = dict(os.environ, XDG_DATA_HOME=os.path.join(scratch, "data"))
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(scratch, "data"),
+               XDG_CONFIG_HOME=os.path.join(scratch, "config"))
     env.setdefault("JOBS", "4")
 
     record = os.path.join(scratch, "play.sim")

@@ -6,6 +6,7 @@ import os
 import select
 import signal
 import subprocess
+import shutil
 import tempfile
 import time
 
@@ -62,10 +63,23 @@ class Xvfb:
         env = dict(os.environ)
         env.pop("WAYLAND_DISPLAY", None)
         env["DISPLAY"] = self.display
+        # The front end's preferences (the window's size, place and scale) go beside the test's
+        # data, never to the user's own, and never carry from one test into the next.
+        data = extra.get("XDG_DATA_HOME")
+        env["XDG_CONFIG_HOME"] = data.rstrip("/") + "-config" if data else self.config_home
         env.update(extra)
         return env
 
+    @property
+    def config_home(self):
+        if getattr(self, "_config_home", None) is None:
+            self._config_home = tempfile.mkdtemp(prefix="bonko-config-")
+        return self._config_home
+
     def stop(self):
+        if getattr(self, "_config_home", None):
+            shutil.rmtree(self._config_home, ignore_errors=True)
+            self._config_home = None
         if self.process.poll() is None:
             self.process.terminate()
             try:

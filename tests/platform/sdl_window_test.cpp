@@ -21,6 +21,7 @@
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
 #include "platform/window.h"
+#include "platform/window_placement.h"
 #include "tests/platform/window_backend.h"
 #include "tests/support/scratch.h"
 
@@ -56,13 +57,18 @@ class SdlWindow : public ::testing::Test {
     void SetUp() override {
         test::UseWindowBackend();
         received.clear();
+        // What one test's window ended as (full screen, a size) is no next test's opening.
+        platform::SetWindowPlacement(placement);
         window = CreateMainWindow("SdlTest", "SdlTest", Recording, 240, 320);
         ASSERT_NE(window, nullptr);
         sdlWindow = sdl::SdlWindowOf(window);
         ASSERT_NE(sdlWindow, nullptr);
         Drain();
     }
-    void TearDown() override { sdl::ResetWindows(); }
+    void TearDown() override {
+        sdl::ResetWindows();
+        platform::SetWindowPlacement({});
+    }
 
     // Everything due now, by number, with what the procedure saw kept in `received`.
     std::vector<Message> Drain() {
@@ -125,6 +131,7 @@ class SdlWindow : public ::testing::Test {
         Drain();
     }
 
+    platform::WindowPlacement placement;  // how the window opens
     WindowHandle window = nullptr;
     SDL_Window* sdlWindow = nullptr;
 };
@@ -161,19 +168,14 @@ TEST(Letterbox, FitsTheLargestWholeScaleAndCentresIt) {
     }
 }
 
-TEST(Letterbox, MapsPixelsBackAndDropsTheBars) {
-    const sdl::Letterbox box = sdl::Letterbox::Fit(600, 700);  // scale 2 at (60, 30)
-    struct Case {
-        double px, py;
-        bool inside;
-        int x, y;
-    };
-    const Case cases[] = {
-        {60, 30, true, 0, 0},           {61.9, 31.9, true, 0, 0}, {62, 32, true, 1, 1},
-        {539.9, 669.9, true, 239, 319}, {59.9, 100, false, 0, 0}, {540, 100, false, 0, 0},
-        {100, 29.5, false, 0, 0},       {100, 670, false, 0, 0},  {-1e9, 1e9, false, 0, 0},
-    };
-    for (const Case& c : cases) {
+// Output pixels and the screen points they map to through `box` (none: on the bars).
+struct MapCase {
+    double px, py;
+    bool inside;
+    int x, y;
+};
+void ExpectScreenPoints(const sdl::Letterbox& box, std::initializer_list<MapCase> cases) {
+    for (const MapCase& c : cases) {
         const auto point = box.ToScreen(c.px, c.py);
         ASSERT_EQ(point.has_value(), c.inside) << c.px << "," << c.py;
         if (point) {
@@ -181,6 +183,21 @@ TEST(Letterbox, MapsPixelsBackAndDropsTheBars) {
             EXPECT_EQ(point->y, c.y) << c.px << "," << c.py;
         }
     }
+}
+
+TEST(Letterbox, MapsPixelsBackAndDropsTheBars) {
+    const sdl::Letterbox box = sdl::Letterbox::Fit(600, 700);  // scale 2 at (60, 30)
+    ExpectScreenPoints(box, {
+                                {60, 30, true, 0, 0},
+                                {61.9, 31.9, true, 0, 0},
+                                {62, 32, true, 1, 1},
+                                {539.9, 669.9, true, 239, 319},
+                                {59.9, 100, false, 0, 0},
+                                {540, 100, false, 0, 0},
+                                {100, 29.5, false, 0, 0},
+                                {100, 670, false, 0, 0},
+                                {-1e9, 1e9, false, 0, 0},
+                            });
     const sdl::ScreenPoint left = box.ToScreenClamped(0, 0), right = box.ToScreenClamped(1e12, 1e12);
     EXPECT_EQ(left.x, 0);
     EXPECT_EQ(left.y, 0);
@@ -197,6 +214,100 @@ TEST(Letterbox, OpensAtTheLargestMultipleThatFitsTheDesktop) {
     EXPECT_EQ(sdl::OpeningScale(800, 600, 48), 1);
     EXPECT_EQ(sdl::OpeningScale(200, 200, 48), 1);  // never below the screen's own size
     EXPECT_EQ(sdl::OpeningScale(480, 10000, 48), 2);
+}
+
+TEST(Letterbox, FitAnySizeKeepsTheShapeAndNamesTheWholeScaleAbove) {
+    struct Case {
+        int w, h, pw, ph, x, y, scale;
+        bool whole;
+    };
+    const Case cases[] = {
+        {1280, 800, 600, 800, 340, 0, 3, false},   // a handheld's screen: 800 pixels tall
+        {800, 1280, 800, 1067, 0, 106, 4, false},  // turned: as wide as it is
+        {1920, 1080, 810, 1080, 555, 0, 4, false}, {960, 1280, 960, 1280, 0, 0, 4, true},
+        {480, 641, 480, 640, 0, 0, 2, true},       {240, 320, 240, 320, 0, 0, 1, true},
+        {100, 100, 75, 100, 12, 0, 1, false},      {0, 0, 1, 1, 0, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        const sdl::Letterbox box = sdl::Letterbox::FitAnySize(c.w, c.h);
+        EXPECT_EQ(box.width(), c.pw) << c.w << "x" << c.h;
+        EXPECT_EQ(box.height(), c.ph) << c.w << "x" << c.h;
+        EXPECT_EQ(box.x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(box.y, c.y) << c.w << "x" << c.h;
+        EXPECT_EQ(box.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(box.whole(), c.whole) << c.w << "x" << c.h;
+    }
+    // Every whole placement is the one Fit gives.
+    EXPECT_EQ(sdl::Letterbox::Fit(960, 1280).x, sdl::Letterbox::FitAnySize(960, 1280).x);
+}
+
+TEST(Letterbox, FitMapsPixelsBackAtAnySize) {
+    // 2.5 pixels a screen pixel, at (340, 0).
+    const sdl::Letterbox box = sdl::Letterbox::FitAnySize(1280, 800);
+    ExpectScreenPoints(box, {
+                                {340, 0, true, 0, 0},
+                                {342.4, 2.4, true, 0, 0},
+                                {342.5, 2.5, true, 1, 1},
+                                {939.9, 799.9, true, 239, 319},
+                                {339.9, 100, false, 0, 0},
+                                {940, 100, false, 0, 0},
+                                {640, 400, true, 120, 160},
+                            });
+    const sdl::ScreenPoint clamped = box.ToScreenClamped(2000, -5);
+    EXPECT_EQ(clamped.x, 239);
+    EXPECT_EQ(clamped.y, 0);
+}
+
+TEST(Letterbox, TheWindowOpensAsRememberedWhileThatStillFits) {
+    using P = platform::WindowPlacement;
+    const std::vector<sdl::DisplayArea> two = {{0, 0, 1280, 1024}, {1280, 0, 1280, 800}};
+    const auto placed = [](P p, int x, int y, int w, int h) {
+        p.placed = true;
+        p.x = x, p.y = y, p.width = w, p.height = h;
+        return p;
+    };
+    P fit;
+    fit.fit = true;
+    P three;
+    three.scale = 3;
+    struct Case {
+        const char* what;
+        P placement;
+        std::vector<sdl::DisplayArea> displays;
+        sdl::Opening want;
+    };
+    const Case cases[] = {
+        {"nothing remembered: the largest multiple", P{}, two, {true, 0, 0, 720, 960}},
+        {"a multiple asked for", three, {{0, 0, 800, 600}}, {true, 0, 0, 720, 960}},
+        {"fit: the desktop's height less a title bar", fit, {{0, 0, 1280, 800}}, {true, 0, 0, 564, 752}},
+        {"remembered, on the second display",
+         placed(P{}, 1400, 20, 500, 700),
+         two,
+         {false, 1400, 20, 500, 700}},
+        {"remembered, larger than its display now",
+         placed(P{}, 1400, 20, 900, 1000),
+         two,
+         {false, 1400, 20, 480, 640}},
+        {"remembered on a display that has gone: centred",
+         placed(P{}, 5000, 20, 500, 700),
+         two,
+         {true, 0, 0, 500, 700}},
+        {"remembered past the display's edge: brought back",
+         placed(P{}, 900, 800, 600, 400),
+         two,
+         {false, 680, 624, 600, 400}},
+        {"no displays known", P{}, {}, {true, 0, 0, 240, 320}},
+    };
+    for (const Case& c : cases) {
+        const sdl::Opening got = sdl::OpeningFor(c.placement, 240, 320, c.displays);
+        EXPECT_EQ(got.centred, c.want.centred) << c.what;
+        if (!got.centred) {
+            EXPECT_EQ(got.x, c.want.x) << c.what;
+            EXPECT_EQ(got.y, c.want.y) << c.what;
+        }
+        EXPECT_EQ(got.width, c.want.width) << c.what;
+        EXPECT_EQ(got.height, c.want.height) << c.what;
+    }
 }
 
 TEST(Keys, TheHandheldCodesAndTheDefaultButtons) {
@@ -621,6 +732,67 @@ TEST_F(SdlWindow, TheSurfacePathScalesOnlyTheRowsThatChangedIntoTheWindow) {
     EXPECT_EQ(at(720, 959), back);
     EXPECT_EQ(at(721, 959), black);
     EXPECT_EQ(at(1 + 3 * 55, 3 * 105), back);
+}
+
+// Fit on each way of presenting: the largest picture of the screen's shape, as crisp as its size
+// allows (a blend only where two screen pixels meet), and taps mapped through the same placement.
+class SdlFit : public SdlDisplayPath {
+  protected:
+    void SetUp() override {
+        placement.fit = true;
+        SdlDisplayPath::SetUp();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, SdlFit, ::testing::Values("texture", "surface"));
+
+TEST_P(SdlFit, ThePictureFillsTheHeightCrispAndTapsFollowIt) {
+    Resize(1280, 800);
+    ASSERT_TRUE(OpenDisplay(window, kFullScreen)) << SDL_GetError();
+    const DisplayProperties p = GetDisplayProperties();
+    constexpr uint16_t kRed = 0xF800, kBlue = 0x001F;
+    uint8_t* pixels = BeginDraw();
+    ASSERT_NE(pixels, nullptr);
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const uint16_t v = x < 120 ? kRed : kBlue;
+            std::memcpy(pixels + y * p.yPitch + x * 2, &v, 2);
+        }
+    ASSERT_EQ(EndDraw(), 1);
+    SDL_Surface* s = SDL_GetWindowSurface(sdlWindow);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 1280);
+    const auto at = [&](int x, int y) {
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+        SDL_Color c{};
+        SDL_GetRGB(v, s->format, &c.r, &c.g, &c.b);
+        return std::vector<int>{c.r, c.g, c.b};
+    };
+    const std::vector<int> black{0, 0, 0}, red{255, 0, 0}, blue{0, 0, 255};
+    // 600 x 800 at (340, 0): the bars beside it, the picture from the top row to the bottom one.
+    for (int y : {0, 400, 799}) {
+        EXPECT_EQ(at(339, y), black) << y;
+        EXPECT_EQ(at(341, y), red) << y;
+        EXPECT_EQ(at(938, y), blue) << y;
+        EXPECT_EQ(at(940, y), black) << y;
+    }
+    // Red meets blue at window column 640: at most two blended columns there, none elsewhere.
+    int blended = 0;
+    for (int x = 341; x < 939; ++x) {
+        const std::vector<int> c = at(x, 400);
+        if (c != red && c != blue) {
+            ++blended;
+            EXPECT_NEAR(x, 640, 2);
+        }
+    }
+    EXPECT_LE(blended, 2);
+
+    PushButton(true, SDL_BUTTON_LEFT, 340 + 25 + 1, 50 + 1);  // screen (10, 20)
+    PushButton(false, SDL_BUTTON_LEFT, 1279, 799);            // the nearest screen corner
+    PushButton(true, SDL_BUTTON_LEFT, 339, 400);              // on the bar
+    const std::vector<Seen> want = {{kMsgStylusDown, 0, PackPoint(10, 20)},
+                                    {kMsgStylusUp, 0, PackPoint(239, 319)}};
+    EXPECT_EQ(Simplify(Drain()), want);
 }
 
 TEST_F(SdlWindow, TheDisplayNeedsItsWindow) {

@@ -8,6 +8,7 @@
 #include "platform/threads.h"
 #include "platform/wave_out.h"
 #include "platform/window.h"
+#include "platform/window_placement.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ int main() {
     Keep(&EndDraw);
 
     Keep(&RaiseExistingInstance);
+    Keep(&OtherInstanceElsewhere);
     Keep(&CreateMainWindow);
     Keep(&ShowWindow);
     Keep(&DestroyWindow);
@@ -103,6 +105,8 @@ int main() {
     Keep(&KillTimer);
     Keep(&InvalidateWindow);
     Keep(&GetMessage);
+    Keep(&SetWindowPlacement);
+    Keep(&GetWindowPlacement);
     Keep(&PeekMessage);
     Keep(&SetMessageObserver);
     Keep(&DispatchMessage);

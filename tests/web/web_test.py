@@ -504,6 +504,91 @@ def test_landscape_phone(url):
         shot(d, "landscape")
 
 
+def test_device_pixels(url):
+    """At device pixel ratios of 3 and 2.625 the picture on the screen is an exact whole-number copy
+    of the canvas: every device pixel of the canvas's box is the canvas pixel it covers."""
+    with chromium() as d:
+        for ratio, width, height in ((3, 360, 640), (2.625, 412, 732), (1.5, 500, 700)):
+            d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
+            open_game(d, url)
+            time.sleep(0.3)
+            picture = d.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
+            result = d.execute_async_script("""
+                const done = arguments[arguments.length - 1], ratio = devicePixelRatio;
+                const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+                const box = [r.left * ratio, r.top * ratio, r.width * ratio, r.height * ratio];
+                // Layout keeps 1/64 of a CSS pixel; the box is drawn on the nearest device pixels.
+                if (box.some((v) => Math.abs(v - Math.round(v)) > 0.1)) { done({box}); return; }
+                const [x0, y0, w, h] = box.map(Math.round), scale = w / c.width;
+                const game = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                const img = new Image();
+                img.onload = () => {
+                  const o = new OffscreenCanvas(img.width, img.height).getContext('2d');
+                  o.drawImage(img, 0, 0);
+                  const shown = o.getImageData(x0, y0, w, h).data;
+                  let differ = 0;
+                  const rows = new Set(), cols = new Set();
+                  for (let y = 0; y < h; ++y)
+                    for (let x = 0; x < w; ++x) {
+                      const a = (y * w + x) * 4, b = ((y / scale | 0) * c.width + (x / scale | 0)) * 4;
+                      if (shown[a] !== game[b] || shown[a + 1] !== game[b + 1] || shown[a + 2] !== game[b + 2]) {
+                        differ++; rows.add(y); cols.add(x);
+                      }
+                    }
+                  done({box, scale, differ, size: [img.width, img.height],
+                        rows: [...rows].slice(0, 12), cols: [...cols].slice(0, 12)});
+                };
+                img.src = 'data:image/png;base64,' + arguments[0];""", picture)
+            print(f"device pixel ratio {ratio}: {result}")
+            assert "differ" in result, f"the canvas's box is not on whole device pixels at {ratio}: {result}"
+            assert result["scale"] == int(result["scale"]) >= 1, result
+            assert result["differ"] == 0, f"{result['differ']} device pixels differ at {ratio}: {result}"
+
+
+def test_comfort(url):
+    """The screen is kept awake during a day and let go in the menu; a full-screen button sits outside
+    the picture; nothing of the program is a global of the page, and without the test site's flag
+    the page has no hook object."""
+    with chromium() as d:
+        open_game(d, url)
+        assert d.execute_script("return typeof window.Module === 'undefined' && typeof window.bonkoPage === 'undefined'")
+        assert not d.execute_script("return bonkoTest.page.awake()"), "awake in the menu"
+        manifest = d.execute_async_script("""const done = arguments[0];
+            fetch('manifest.webmanifest').then((r) => r.json()).then(async (m) => {
+              const icon = m.icons.find((i) => i.purpose === 'maskable');
+              const img = new Image();
+              img.onload = () => done([m.id, m.description, img.width]);
+              img.onerror = () => done([m.id, m.description, 0]);
+              img.src = icon ? icon.src : 'none';
+            });""")
+        assert manifest[0] == "./" and len(manifest[1]) > 20 and manifest[2] == 512, manifest
+        button = d.find_element("id", "full-screen")
+        assert button.text == "Full screen", button.text
+        below = d.execute_script("""const b = document.getElementById('full-screen').getBoundingClientRect(),
+                                          c = document.getElementById('screen').getBoundingClientRect();
+                                    return b.top >= c.bottom || b.bottom <= c.top;""")
+        assert below, "the button lies on the picture"
+        mouse_tap(d, 40, 230)
+        wait_state(d, "state", "DayIntro")
+        wait_for(d, "bonkoTest.page.awake()", what="the wake lock in a day")
+        mouse_tap(d, 230, 10)  # back to the menu
+        wait_state(d, "state", "MainMenu")
+        wait_for(d, "!bonkoTest.page.awake()", what="the wake lock let go in the menu")
+        shot(d, "comfort")
+    # A phone whose browser has no full screen: a line says how to get the whole screen instead.
+    with chromium(mobile=True, width=360, height=640) as d:
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "Object.defineProperty(Document.prototype, 'fullscreenEnabled', {get() { return false; }});")})
+        open_game(d, url)
+        assert "add BONKO to the home screen" in d.execute_script("return document.getElementById('notices').innerText")
+        assert not d.find_elements("id", "full-screen")
+    with chromium(hooks=False) as d:
+        d.get(url)
+        wait_for(d, "document.getElementById('loading').hidden", what="the loading's end")
+        assert d.execute_script("return typeof window.bonkoTest === 'undefined' && typeof window.Module === 'undefined'")
+
+
 def test_program_missing(url):
     """A page whose program cannot be fetched says so instead of staying blank."""
     with chromium() as d:

@@ -2,11 +2,14 @@
 // or a look at the game.
 #include "tools/sim/interpreter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string_view>
 
 #include "game/game_entry.h"
@@ -53,9 +56,12 @@ std::optional<int> KeyCode(const std::string& name) {
     if (letter.size() == 1)
         if (const size_t at = kBlock.find(letter[0]); at != std::string_view::npos)
             return platform::kKeyBlock0 + int(at);
-    char* end = nullptr;
-    const long code = std::strtol(name.c_str(), &end, 10);
-    if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
+    // A key code in decimal digits alone: no sign ("-0", "+5"), no spaces.
+    if (name.empty() || name.size() > 5 ||
+        !std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        return std::nullopt;
+    const long code = std::strtol(name.c_str(), nullptr, 10);
+    if (code <= 0xFFFF) return int(code);
     return std::nullopt;
 }
 
@@ -316,8 +322,11 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             if (c.paths.empty()) {
                 std::printf("%s\n", dump.Dump().c_str());
             } else {
+                // Each field once, however often it is named: a JSON object has no key twice.
                 Json some;
+                std::set<std::string> named;
                 for (const std::string& path : c.paths) {
+                    if (!named.insert(path).second) continue;
                     const Json* value = dump.Find(path);
                     some.Add(path, value ? *value : Json());
                 }
@@ -337,6 +346,12 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             return std::nullopt;
         }
         case Op::Shot: {
+            struct stat target;
+            if (scriptFile_ && ::stat(c.file.c_str(), &target) == 0 &&
+                std::pair<uint64_t, uint64_t>{target.st_dev, target.st_ino} == *scriptFile_) {
+                Fail(kBadScript, "shot " + c.file + " would overwrite the script being run");
+                return headless::DriverAction::Stop;
+            }
             const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
             Picture picture = LastPresented(format);
             if (c.areas && game) OutlineAreas(picture, *game);

@@ -38,6 +38,8 @@ class Interpreter {
     // --strict: a recording that parts from its play (other game files, a check that does not
     // hold) fails the script with kPlayApart; otherwise each is a warning and the replay goes on.
     void SetStrict(bool strict) { strict_ = strict; }
+    // The file the script is read from (device and inode), which a shot may never overwrite.
+    void SetScriptFile(uint64_t device, uint64_t inode) { scriptFile_ = {device, inode}; }
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
@@ -107,6 +109,7 @@ class Interpreter {
     std::vector<play::Command> header_;  // the recording's header, read before the program started
     int64_t frames_ = 0;                 // frame commands run
     int64_t checks_ = 0, checksFailed_ = 0, lastHeld_ = 0;
+    std::optional<std::pair<uint64_t, uint64_t>> scriptFile_;
 };
 
 }  // namespace bonko::sim

@@ -3,6 +3,7 @@
 // display, virtual audio); a script drives them through window messages and the clock, from inside
 // the message loop (see interpreter.h), and looks at the game through a read-only view.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -135,6 +136,11 @@ int main(int argc, char** argv) {
     CatchEndSignals();
     Interpreter script(in, options.script.empty() ? "stdin" : options.script, golden, scriptDir);
     script.SetStrict(options.strict);
+    struct stat scriptFile;
+    if ((options.script.empty() ? ::fstat(0, &scriptFile) : ::stat(options.script.c_str(), &scriptFile)) ==
+            0 &&
+        S_ISREG(scriptFile.st_mode))
+        script.SetScriptFile(scriptFile.st_dev, scriptFile.st_ino);
 
     headless::Reset();
     if (options.noThreads) headless::FailThreadStart(true);

@@ -176,9 +176,9 @@ export async function fetchGame(list, progress) {
 }
 
 // The program's bonko.wasm as a response whose body counts into the progress bar and gives up
-// after the stall bound; for streaming compilation.
-export async function fetchProgram(url, progress, size) {
-  progress.expect(size);
+// after the stall bound; for streaming compilation. `broken.why` says what broke the body, if
+// anything did (the compiler's own error does not name the file).
+export async function fetchProgram(url, progress, size, broken = {}) {
   const controller = typeof AbortController === 'function' ? new AbortController() : { abort() {}, signal: undefined };
   const stall = stallTimer(controller);
   stall.restart();
@@ -193,6 +193,9 @@ export async function fetchProgram(url, progress, size) {
     stall.stop();
     throw new Error(url + ' could not be fetched (HTTP ' + response.status + ')');
   }
+  // The list's size is counted by the caller; an older list gives none: the response's own length
+  // then (none when it is compressed).
+  if (!size) progress.expect(Number(response.headers.get('Content-Length')) || 0);
   if (!response.body || typeof ReadableStream !== 'function') {
     stall.stop();
     progress.add(size);
@@ -207,7 +210,8 @@ export async function fetchProgram(url, progress, size) {
         part = await reader.read();
       } catch (e) {
         stall.stop();
-        c.error(new Error(url + (stall.fired ? ' stalled for ' + kStallMs / 1000 + ' s' : ' broke off')));
+        broken.why = url + (stall.fired ? ' stalled: nothing came for ' + kStallMs / 1000 + ' s' : ' broke off');
+        c.error(new Error(broken.why));
         return;
       }
       if (part.done) { stall.stop(); c.close(); return; }

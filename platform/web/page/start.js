@@ -153,6 +153,7 @@ async function start() {
   try {
     const listed = await list;
     progress.expect(siteSize(listed, 'bonko.js'));
+    progress.expect(siteSize(listed, 'bonko.wasm'));
     createBonko = (await within(import('./bonko.js'), kStallMs,
                                 'it did not arrive in ' + kStallMs / 1000 + ' s')).default;
     progress.add(siteSize(listed, 'bonko.js'));
@@ -169,14 +170,15 @@ async function start() {
     printErr: (text) => console.warn(text),
     // bonko.wasm counted into the progress bar, compiled as it arrives.
     instantiateWasm(imports, receive) {
+      const broken = {};
       (async () => {
         const listed = await list;
-        const response = await fetchProgram('bonko.wasm', progress, siteSize(listed, 'bonko.wasm'));
+        const response = await fetchProgram('bonko.wasm', progress, siteSize(listed, 'bonko.wasm'), broken);
         const result = WebAssembly.instantiateStreaming
           ? await WebAssembly.instantiateStreaming(response, imports)
           : await WebAssembly.instantiate(await response.arrayBuffer(), imports);
         receive(result.instance, result.module);
-      })().catch((e) => fail('The game\'s program could not be started: ' + (e.message || e)));
+      })().catch((e) => fail('The game\'s program could not be started: ' + (broken.why || e.message || e)));
       return {};
     },
     preRun: [function (m) {
