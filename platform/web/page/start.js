@@ -99,6 +99,9 @@ function within(promise, ms, what) {
 // The files of the game directory and the saved game, put where the program looks for them.
 function install(FS, files, stored) {
   FS.mkdirTree(kInstallDir);
+  // The memory file system makes directories writable by all, and the install search refuses a
+  // game directory that others may change: the game's own is the owner's alone.
+  FS.chmod(kInstallDir, 0o755);
   FS.mkdirTree(kDataHome);
   // The mark the install search looks for: the desktop has its executable there.
   FS.writeFile(kInstallDir + 'bonko', new Uint8Array(0));
