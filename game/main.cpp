@@ -10,6 +10,7 @@
 #include "game/game_entry.h"
 #include "shell/entry.h"
 #include "shell/preferences.h"
+#include "shell/version.h"
 #include "shell/window_preferences.h"
 
 namespace {

@@ -65,6 +65,11 @@ std::string KindChoices() {
     return choices;
 }
 
+// What a tapkind or autoplay plays with instead of taps.
+bool IsVia(std::string_view word) {
+    return word == "kp" || word == "block" || word == "pad";
+}
+
 // A stick position: a decimal from -1 to 1.
 bool StickNumber(std::string_view word, int16_t& out) {
     double value = 0;
@@ -144,11 +149,17 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n < 2 || n > 3 || !ms(1, c.ms, 0) || (n == 3 && !ms(2, c.step, 1))) return fail("run MS [STEP]");
     } else if (verb == "autoplay") {
         c.op = Op::Autoplay;
-        constexpr const char* kUsage = "autoplay MS [STEP] [check-redraw-every N] [until PATH VALUE]";
+        constexpr const char* kUsage =
+            "autoplay MS [STEP] [via kp|block|pad] [check-redraw-every N] [until PATH VALUE]";
         size_t i = 1;
         if (n < 2 || !ms(i++, c.ms, 0)) return fail(kUsage);
-        if (i < n && w[i] != "until" && w[i] != "check-redraw-every" && !ms(i++, c.step, 1))
+        if (i < n && w[i] != "until" && w[i] != "check-redraw-every" && w[i] != "via" && !ms(i++, c.step, 1))
             return fail(kUsage);
+        if (i < n && w[i] == "via") {
+            if (i + 1 >= n || !IsVia(w[i + 1])) return fail(kUsage);
+            c.via = std::string(w[i + 1]);
+            i += 2;
+        }
         if (i < n && w[i] == "check-redraw-every") {
             if (i + 1 >= n || !number(i + 1, c.checkEvery, int64_t(1), int64_t(1000000))) return fail(kUsage);
             i += 2;
@@ -197,8 +208,9 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         }
     } else if (verb == "tapkind") {
         c.op = Op::TapKind;
-        const auto kind = n == 2 ? KindNamed(w[1]) : std::nullopt;
-        if (!kind) return fail("tapkind " + KindChoices());
+        const auto kind = n == 2 || (n == 4 && w[2] == "via" && IsVia(w[3])) ? KindNamed(w[1]) : std::nullopt;
+        if (!kind) return fail("tapkind " + KindChoices() + " [via kp|block|pad]");
+        if (n == 4) c.via = std::string(w[3]);
         c.name = std::string(w[1]);
         c.kind = *kind;
     } else if (verb == "focus") {

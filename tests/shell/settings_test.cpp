@@ -450,9 +450,15 @@ TEST_F(Settings, AFirstSaveThatCannotBeMadeIsSaidOnceWithItsReason) {
         cases.push_back({"a folder that cannot be written", data_ / "locked", "", data_ / "locked", 0500,
                          "making " + data_ / "locked/Larkwell/Bonkathon/: Permission denied"});
     for (const Case& c : cases) {
-        if (!c.directory.empty()) ASSERT_TRUE(platform::MakeDirectory(c.directory)) << c.what;
-        if (!c.file.empty()) ASSERT_TRUE(WriteFile(c.file, "")) << c.what;
-        if (c.mode) ASSERT_EQ(::chmod(c.directory.c_str(), c.mode), 0) << c.what;
+        if (!c.directory.empty()) {
+            ASSERT_TRUE(platform::MakeDirectory(c.directory)) << c.what;
+        }
+        if (!c.file.empty()) {
+            ASSERT_TRUE(WriteFile(c.file, "")) << c.what;
+        }
+        if (c.mode) {
+            ASSERT_EQ(::chmod(c.directory.c_str(), c.mode), 0) << c.what;
+        }
         ::setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
         FakeGame game;
         ::testing::internal::CaptureStderr();

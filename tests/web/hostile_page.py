@@ -254,6 +254,7 @@ def stored(d, version=None):
     """The page's store as {key: text or a description of a value that is not bytes}."""
     return d.execute_async_script("""
         const done = arguments[arguments.length - 1];
+        window.harnessReads = true;
         const r = arguments[0] ? indexedDB.open('bonko', arguments[0]) : indexedDB.open('bonko');
         r.onerror = () => done({error: String(r.error)});
         r.onsuccess = () => {
@@ -376,6 +377,18 @@ def stalled_download(h):
 
 
 @case("files")
+def progress_counts_program(h):
+    """The progress bar counts bonko.wasm: while it is held back the bar stands well short of the end."""
+    h.server.faults["bonko.wasm"] = "slow"
+    with h.browser() as d:
+        d.get(h.page)
+        time.sleep(1.2)
+        value = d.execute_script("return document.getElementById('progress').value")
+        assert 0 < value < 0.7, value
+        reach_menu(d, 30)
+
+
+@case("files")
 def wrong_list(h):
     """files.json wrapped in an object: named as damaged, and the game goes on without its files."""
     h.server.listing = json.dumps({"files": [{"name": n, "size": 1} for n in GAME]}).encode()
@@ -396,6 +409,16 @@ def program_stalls(h):
         ask_for_hooks(d)
         reach_menu(d, 30, h.page)
         assert "another tab" not in notices(d)
+
+
+@case("files")
+def program_script_stalls(h):
+    """bonko.js stalls: after the bound the page says the program did not arrive."""
+    h.server.faults["bonko.js"] = "stall"
+    with h.browser() as d:
+        d.get(h.page)
+        said(d, "bonko.js) could not be fetched (it did not arrive in 20 s)", limit=PAGE_STALL_S + 10)
+        assert d.execute_script("return document.getElementById('loading').hidden")
 
 
 @case("files")
@@ -498,6 +521,26 @@ def damaged_entries(h):
         assert "HighScore = number:777" in after[SETTINGS_KEY], after
         assert after["/data/x/.."] == "x" and after[SETTINGS_KEY + "/x"] == "y", after
         assert reach_menu(d, 30, h.page)["highScore"] == 777
+
+
+@case("storage")
+def read_breaks_off(h):
+    """The store's read fails after its first entry: said, the game plays with what was read, and
+    nothing is written over what was not."""
+    # The harness's own reads (stored()) still work.
+    inject = ("const go = IDBCursor.prototype.continue; IDBCursor.prototype.continue = function () {"
+              " if (window.harnessReads) return go.call(this);"
+              " throw new DOMException('the disk went away', 'UnknownError'); };")
+    with h.browser() as d:
+        seed(d, h.url, {"/data/A/first": "a", SETTINGS_KEY: settings_text(777)})
+        before = stored(d)
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": inject})
+        s = reach_menu(d, 30, h.page)
+        assert s["highScore"] == 0, s
+        said(d, "could not be read in full (UnknownError", "not saved")
+        score_boss(d)
+        end_game(d)
+        assert stored(d) == before, (stored(d), before)
 
 
 @case("tabs", quick=True)

@@ -415,6 +415,107 @@ def test_cross_build(url):
     print(f"cross_build: {checks} checks held, {taps} taps")
 
 
+# A pad the page reads through navigator.getGamepads: one standard-mapping pad whose buttons and
+# stick the test sets (window.bonkoPad).
+FAKE_PAD = """(() => {
+  const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+               axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+  globalThis.bonkoPad = pad;
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true, value: () => [pad, null, null, null]});
+})();"""
+
+SLOTS = [(28, 56), (96, 56), (160, 56), (24, 106), (96, 106), (168, 106), (20, 170), (96, 170), (172, 170)]
+
+
+def press_key(driver, key, code, vk):
+    for kind in ("keyDown", "keyUp"):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": key, "code": code, "windowsVirtualKeyCode": vk})
+        time.sleep(0.05)
+
+
+def press_pad(driver, button):
+    for down in ("true", "false"):
+        driver.execute_script(f"bonkoPad.buttons[{button}].pressed = {down}; bonkoPad.buttons[{button}].value = {down} ? 1 : 0;")
+        time.sleep(0.15)  # held for some frames: the page reads the pad once a frame
+
+
+def boss_slot(driver):
+    """The slot (0 to 8) of a boss that would take a tap now, or None."""
+    point = driver.execute_script("return bonkoTest.module._bonko_web_tap_for(0)")
+    if point < 0:
+        return None
+    x, y = point & 0xFFFF, point >> 16
+    return next(i for i, (sx, sy) in enumerate(SLOTS) if sx < x < sx + 70 and sy < y < sy + 70)
+
+
+def hit_boss_with(driver, press, limit=30):
+    """Presses `press(slot)` at rising bosses until the score goes up."""
+    before = state(driver).get("score", 0)
+    deadline = time.monotonic() + limit
+    while state(driver).get("score", 0) <= before:
+        assert time.monotonic() < deadline, f"no boss hit in {limit} s: {state(driver)}"
+        slot = boss_slot(driver)
+        if slot is None:
+            time.sleep(0.03)
+            continue
+        press(slot)
+        time.sleep(0.1)
+
+
+def test_keys_and_pad_play(url):
+    """Keys (through the DevTools protocol) and a pad (through navigator.getGamepads) alone start a day
+    and hit bosses with the keypad, the letter block and the stick; the recording replays the same."""
+    with chromium() as d:
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_PAD})
+        open_game(d, url + "?record")
+        press_key(d, "Enter", "Enter", 13)  # Start has the focus on the menu
+        wait_state(d, "state", "DayIntro")
+        press_pad(d, 0)  # A: the calendar
+        wait_state(d, "state", "Round")
+
+        def keypad(slot):
+            digit = (2 - slot // 3) * 3 + slot % 3 + 1
+            press_key(d, str(digit), f"Numpad{digit}", 0x60 + digit)
+
+        def block(slot):
+            code = "KeyR KeyT KeyY KeyF KeyG KeyH KeyV KeyB KeyN".split()[slot]
+            # The letter the layout prints there does not matter: QWERTZ's Z stands where Y is.
+            press_key(d, "z" if code == "KeyY" else code[3].lower(), code, ord(code[3]))
+
+        def stick(slot):
+            x, y = slot % 3 - 1, slot // 3 - 1
+            d.execute_script(f"bonkoPad.axes[0] = {x}; bonkoPad.axes[1] = {y};")
+            time.sleep(0.1)
+            press_pad(d, 0)
+            d.execute_script("bonkoPad.axes[0] = 0; bonkoPad.axes[1] = 0;")
+            time.sleep(0.1)
+
+        for press in (keypad, block, stick):
+            hit_boss_with(d, press)
+        shot(d, "keys-and-pad")
+        press_key(d, "p", "KeyP", 80)  # paused, and resumed with the pad's Start
+        time.sleep(0.3)
+        press_pad(d, 9)
+        press_pad(d, 1)  # B: back to the menu
+        wait_state(d, "state", "MainMenu")
+        time.sleep(1.5)
+        play, now = d.execute_script("return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
+    assert "pad stick" in play and "pad a down" in play and "# translated: pen down" in play, play[-2000:]
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
+        # Every state check holds: the native build makes the same taps from the keys and the pad.
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0 and "warning" not in out.stderr, out.stderr
+        replayed = json.loads(out.stdout.strip().splitlines()[-1])
+    assert now["score"] >= 300, now
+    for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
+        assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
+
+
 def test_hidden_tab(url):
     """A hidden tab draws nothing; back in front it draws again."""
     with chromium() as d:

@@ -246,6 +246,39 @@ void Interpreter::PostTap(TapPoint at) {
     PostStylus(platform::kMsgStylusUp, at.x, at.y);
 }
 
+void Interpreter::PostKey(uint16_t code) {
+    if (!mainWindow) return;
+    platform::PostMessage(mainWindow, platform::kMsgKeyDown, code, 0);
+    platform::PostMessage(mainWindow, platform::kMsgKeyUp, code, 0);
+}
+
+void Interpreter::PostPad(platform::PadButton button) {
+    if (!mainWindow) return;
+    platform::PostMessage(mainWindow, platform::kMsgPadButtonDown, uintptr_t(button), 0);
+    platform::PostMessage(mainWindow, platform::kMsgPadButtonUp, uintptr_t(button), 0);
+}
+
+void Interpreter::PostVia(const std::string& via, int slot) {
+    if (slot < 0) {
+        if (via == "pad")
+            PostPad(platform::PadButton::a);
+        else
+            PostKey(platform::kKeyReturn);
+    } else if (via == "kp") {
+        // 7 8 9 the top row
+        PostKey(uint16_t(platform::kKeyPad1 + (2 - slot / 3) * 3 + slot % 3));
+    } else if (via == "block") {
+        PostKey(uint16_t(platform::kKeyBlock0 + slot));
+    } else if (mainWindow) {
+        // The stick held towards the slot, A, and the stick let go.
+        const auto axis = [](int third) { return int16_t((third - 1) * 32767); };
+        platform::PostMessage(mainWindow, platform::kMsgPadStick,
+                              platform::PackStick(axis(slot % 3), axis(slot / 3)), 0);
+        PostPad(platform::PadButton::a);
+        platform::PostMessage(mainWindow, platform::kMsgPadStick, platform::PackStick(0, 0), 0);
+    }
+}
+
 // Starts a command; a command that paints returns the action for its first paint.
 std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
     const Game* game = RunningGame();
@@ -304,7 +337,10 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
                 Fail(kCheckFailed, "no " + c.name + " to tap");
                 return headless::DriverAction::Stop;
             }
-            PostTap(*at);
+            if (c.via.empty())
+                PostTap(*at);
+            else
+                PostVia(c.via, SlotForKind(*game, c.kind));
             return std::nullopt;
         }
         case Op::Focus: {
@@ -564,8 +600,12 @@ std::optional<headless::DriverAction> Interpreter::Continue() {
                 // sim's own: the game's random sequence is left alone.
                 untilCheck_ = int64_t(checkTimes_() % uint64_t(2 * c.checkEvery - 1)) + 1;
             }
-            if (game)
+            if (game && c.via.empty()) {
                 if (const auto at = AutoplayTap(*game)) PostTap(*at);
+            } else if (game && AutoplayTap(*game)) {
+                const int slot = AutoplaySlot(*game);
+                PostVia(c.via, slot == kNotARound ? -1 : slot);
+            }
             return Paint(c.step);
         case Op::Await: {
             if (game && TapForKind(*game, c.kind)) break;

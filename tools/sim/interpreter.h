@@ -78,6 +78,10 @@ class Interpreter {
     headless::DriverAction Paint(int64_t ms);
     void PostStylus(uint32_t message, int16_t x, int16_t y);
     void PostTap(TapPoint at);
+    void PostKey(uint16_t code);
+    void PostPad(platform::PadButton button);
+    // The keys or pad input (`via`) that tap slot `slot`, or the focused button for -1.
+    void PostVia(const std::string& via, int slot);
     std::optional<headless::DriverAction> Start(const play::Command& c);
     std::optional<headless::DriverAction> Continue();
     std::string ScriptRelative(const std::string& file) const;

@@ -95,7 +95,7 @@ function stallTimer(controller) {
   return t;
 }
 
-// One try at a file: {bytes}, {notFound: status} or {error: 'cut'|'stalled'|..., counted}.
+// One try at a file: {bytes}, {notFound: the HTTP status} or {error: 'cut'|'stalled'|'network', counted}.
 async function fetchOnce(url, progress) {
   const controller = typeof AbortController === 'function' ? new AbortController() : { abort() {}, signal: undefined };
   const stall = stallTimer(controller);
@@ -158,8 +158,11 @@ export async function fetchGame(list, progress) {
     if (!result.bytes) {
       progress.add(f.size);
       missing.push(f.name);
-      const why = result.notFound ? 'is missing on the server (HTTP ' + result.notFound + ')'
+      const why = result.notFound === 404 || result.notFound === 410
+                ? 'is missing on the server (HTTP ' + result.notFound + ')'
+                : result.notFound ? 'could not be fetched (HTTP ' + result.notFound + ')'
                 : result.error === 'stalled' ? 'could not be fetched: its download stalled for ' + kStallMs / 1000 + ' s'
+                : result.error === 'network' ? 'could not be fetched: the network failed twice'
                 : 'could not be fetched: its download broke off twice';
       notice(f.name + ' ' + why + ': the game goes on without it.', { error: true });
       return;

@@ -9,9 +9,12 @@ import { openStorage, persist, markUnreadable, kDataHome } from './storage.js';
 import { Progress, fetchList, fetchGame, fetchProgram, siteSize, kStallMs } from './files.js';
 import { attachDisplay } from './display.js';
 import { attachInput } from './input.js';
+import { attachGamepads } from './gamepad.js';
 import './audio.js';
 
 document.documentElement.dataset.bonko = 'started';  // index.html's guard: the modules arrived
+const late = document.getElementById('scripts-late');  // they came after the guard had spoken
+if (late) late.remove();
 
 const kInstallDir = '/game/';
 const kRecordPath = '/tmp/play.sim';
@@ -98,10 +101,8 @@ function within(promise, ms, what) {
 
 // The files of the game directory and the saved game, put where the program looks for them.
 function install(FS, files, stored) {
-  FS.mkdirTree(kInstallDir);
-  // The memory file system makes directories writable by all, and the install search refuses a
-  // game directory that others may change: the game's own is the owner's alone.
-  FS.chmod(kInstallDir, 0o755);
+  // Writable by its owner alone, as the program's install search asks of a game directory.
+  FS.mkdirTree(kInstallDir, 0o755);
   FS.mkdirTree(kDataHome);
   // The mark the install search looks for: the desktop has its executable there.
   FS.writeFile(kInstallDir + 'bonko', new Uint8Array(0));
@@ -130,6 +131,7 @@ function install(FS, files, stored) {
 async function start() {
   attachDisplay();
   attachInput();
+  attachGamepads();
   const recording = params.has('record');
   const args = [];
   if (recording) args.push('--record', kRecordPath);
