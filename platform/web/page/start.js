@@ -241,8 +241,6 @@ window.addEventListener('error', (e) => {
 if (typeof WebAssembly !== 'object' || typeof fetch !== 'function') {
   fail('This browser cannot run BONKO: it has no WebAssembly.');
 } else {
+  // The service worker is registered by update.js, once the game's files are in.
   start().catch((e) => fail('BONKO could not be started: ' + (e.message || e)));
-  if ('serviceWorker' in navigator && !params.has('no-offline')) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
 }
