@@ -175,37 +175,34 @@ void InputTranslator::MoveFocus(const Game& game, Move move) {
         focus_ = items[size_t(at)].id;
         return;
     }
-    int next = at;
-    if (InRound(game)) {
-        // By place: the slots' rows, the back button above them and the switches below.
-        const Item& from = items[size_t(at)];
-        const int x = CentreX(from), y = CentreY(from);
-        int best = -1;
-        int64_t bestCost = INT64_MAX;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const int dx = CentreX(items[i]) - x, dy = CentreY(items[i]) - y;
-            const bool sameRow = std::abs(dy) < kSameRow;
-            bool ahead = false;
-            int64_t cost = 0;
-            switch (move) {
-                case Move::Up:
-                    ahead = !sameRow && dy < 0, cost = int64_t(-dy) * 1000 + std::abs(dx);
-                    break;
-                case Move::Down:
-                    ahead = !sameRow && dy > 0, cost = int64_t(dy) * 1000 + std::abs(dx);
-                    break;
-                case Move::Left:
-                    ahead = sameRow && dx < 0, cost = -dx;
-                    break;
-                case Move::Right:
-                    ahead = sameRow && dx > 0, cost = dx;
-                    break;
-            }
-            if (ahead && cost < bestCost) best = int(i), bestCost = cost;
+    // By place: to the nearest row above or below, or along the row; where nothing lies that way,
+    // on to the neighbour in screen order, round the end.
+    const Item& from = items[size_t(at)];
+    const int x = CentreX(from), y = CentreY(from);
+    int next = -1;
+    int64_t bestCost = INT64_MAX;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int dx = CentreX(items[i]) - x, dy = CentreY(items[i]) - y;
+        const bool sameRow = std::abs(dy) < kSameRow;
+        bool ahead = false;
+        int64_t cost = 0;
+        switch (move) {
+            case Move::Up:
+                ahead = !sameRow && dy < 0, cost = int64_t(-dy) * 1000 + std::abs(dx);
+                break;
+            case Move::Down:
+                ahead = !sameRow && dy > 0, cost = int64_t(dy) * 1000 + std::abs(dx);
+                break;
+            case Move::Left:
+                ahead = sameRow && dx < 0, cost = -dx;
+                break;
+            case Move::Right:
+                ahead = sameRow && dx > 0, cost = dx;
+                break;
         }
-        if (best >= 0) next = best;
-    } else {
-        // In screen order, round the end.
+        if (ahead && cost < bestCost) next = int(i), bestCost = cost;
+    }
+    if (next < 0) {
         const int n = int(items.size());
         next = (move == Move::Up || move == Move::Left) ? (at + n - 1) % n : (at + 1) % n;
     }
@@ -331,6 +328,10 @@ bool InputTranslator::Translate(const Game& game, uint32_t message, uintptr_t fi
         case kMsgPadStick:
             Stick(game, StickX(first), StickY(first));
             return true;
+        case kMsgKillFocus:
+        case kMsgHibernate:
+            held_.reset();  // their releases may never come: the next press is a press
+            return false;
         default:
             return false;
     }
@@ -339,6 +340,13 @@ bool InputTranslator::Translate(const Game& game, uint32_t message, uintptr_t fi
 bool InputTranslator::RingShown(const Game& game) {
     Follow(game);
     return shown_ && !Items(game).empty();
+}
+
+int InputTranslator::FocusedId(const Game& game) {
+    Follow(game);
+    const std::vector<Item> items = Items(game);
+    const int at = Focused(items, focus_, game.state);
+    return at < 0 ? -1 : items[size_t(at)].id;
 }
 
 void InputTranslator::DrawRing(const Game& game, Surface& target) {

@@ -30,6 +30,8 @@ class InputTranslator {
     bool RingShown(const Game& game);
     // Draws the ring around the focused button or the cursor's slot.
     void DrawRing(const Game& game, Surface& target);
+    // The Item id the focus rests on now; -1 on a screen with nothing to focus.
+    int FocusedId(const Game& game);
 
     // One thing the focus can rest on.
     struct Item {

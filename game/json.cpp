@@ -8,9 +8,51 @@
 namespace bonko {
 namespace {
 
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when its bytes are not one (a stray
+// continuation byte, a cut or over-long sequence, a surrogate, a code point past U+10FFFF).
+size_t Utf8Length(const std::string& s, size_t at) {
+    const uint8_t lead = uint8_t(s[at]);
+    if (lead < 0x80) return 1;
+    size_t length;
+    uint8_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > s.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const uint8_t b = uint8_t(s[at + i]);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
+}
+
+// A JSON string: always valid, whatever the bytes; each byte that is not part of well-formed UTF-8
+// becomes U+FFFD.
 void Quote(std::string& out, const std::string& s) {
     out += '"';
-    for (const char c : s) {
+    for (size_t at = 0; at < s.size();) {
+        const size_t length = Utf8Length(s, at);
+        if (length == 0) {
+            out += "\\ufffd";
+            ++at;
+            continue;
+        }
+        if (length > 1) {
+            out.append(s, at, length);
+            at += length;
+            continue;
+        }
+        const char c = s[at++];
         switch (c) {
             case '"':
                 out += "\\\"";

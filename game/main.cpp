@@ -10,13 +10,14 @@
 #include "game/game_entry.h"
 #include "shell/entry.h"
 #include "shell/preferences.h"
+#include "shell/version.h"
 #include "shell/window_preferences.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: bonko [--scale N|fit] [--fullscreen|--window] [--record FILE] [--dump-state FILE]\n"
-    "             [--captions|--no-captions] [--show-fps] [--version]\n"
+    "             [--captions|--no-captions] [--show-fps] [--version] [--help]\n"
     "  --scale N|fit      open the window at N times the screen (the picture at whole multiples), or\n"
     "                     fit: the picture as large as the window or screen allows, drawn crisp\n"
     "  --fullscreen       start in full screen\n"
@@ -26,7 +27,9 @@ constexpr const char* kUsage =
     "  --captions         show what the voices say (remembered for the next start)\n"
     "  --no-captions      show no captions (remembered too)\n"
     "  --show-fps         show the frame rate\n"
-    "  --version          print the name and version\n";
+    "  --version          print the name and version\n"
+    "  --help, -h         print this help\n"
+    "In the menu, tapping the boss picture while he speaks clears the best score.\n";
 
 // The exit status of a command line that is not understood.
 constexpr int kUsageError = 64;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "game/game.h"
@@ -64,12 +65,27 @@ std::string KindChoices() {
     return choices;
 }
 
+// What a tapkind or autoplay plays with instead of taps.
+bool IsVia(std::string_view word) {
+    return word == "kp" || word == "block" || word == "pad";
+}
+
 // A stick position: a decimal from -1 to 1.
 bool StickNumber(std::string_view word, int16_t& out) {
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (end != word.data() + word.size() || error != std::errc{} || !(value >= -1.0 && value <= 1.0))
         return false;
+#else
+    // A C++ library without floating-point from_chars (the browser build's): strtod on a copy,
+    // the sign and hexadecimal forms from_chars refuses refused here too.
+    const std::string text(word);
+    char* end = nullptr;
+    if (text.empty() || text[0] == '+' || text.find_first_of("xXnN") != std::string::npos) return false;
+    value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= -1.0 && value <= 1.0)) return false;
+#endif
     out = StickValue(value);
     return true;
 }
@@ -133,11 +149,17 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n < 2 || n > 3 || !ms(1, c.ms, 0) || (n == 3 && !ms(2, c.step, 1))) return fail("run MS [STEP]");
     } else if (verb == "autoplay") {
         c.op = Op::Autoplay;
-        constexpr const char* kUsage = "autoplay MS [STEP] [check-redraw-every N] [until PATH VALUE]";
+        constexpr const char* kUsage =
+            "autoplay MS [STEP] [via kp|block|pad] [check-redraw-every N] [until PATH VALUE]";
         size_t i = 1;
         if (n < 2 || !ms(i++, c.ms, 0)) return fail(kUsage);
-        if (i < n && w[i] != "until" && w[i] != "check-redraw-every" && !ms(i++, c.step, 1))
+        if (i < n && w[i] != "until" && w[i] != "check-redraw-every" && w[i] != "via" && !ms(i++, c.step, 1))
             return fail(kUsage);
+        if (i < n && w[i] == "via") {
+            if (i + 1 >= n || !IsVia(w[i + 1])) return fail(kUsage);
+            c.via = std::string(w[i + 1]);
+            i += 2;
+        }
         if (i < n && w[i] == "check-redraw-every") {
             if (i + 1 >= n || !number(i + 1, c.checkEvery, int64_t(1), int64_t(1000000))) return fail(kUsage);
             i += 2;
@@ -186,8 +208,9 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         }
     } else if (verb == "tapkind") {
         c.op = Op::TapKind;
-        const auto kind = n == 2 ? KindNamed(w[1]) : std::nullopt;
-        if (!kind) return fail("tapkind " + KindChoices());
+        const auto kind = n == 2 || (n == 4 && w[2] == "via" && IsVia(w[3])) ? KindNamed(w[1]) : std::nullopt;
+        if (!kind) return fail("tapkind " + KindChoices() + " [via kp|block|pad]");
+        if (n == 4) c.via = std::string(w[3]);
         c.name = std::string(w[1]);
         c.kind = *kind;
     } else if (verb == "focus") {
@@ -250,6 +273,11 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         if (n != 3 || !number(1, c.frame, int64_t(0), INT64_MAX) || !IsHex(w[2], 16))
             return fail("check FRAME HASH");
         c.value = std::string(w[2]);
+    } else if (verb == "video") {
+        c.op = Op::Video;
+        if (n < 2 || n > 3 || (n == 3 && !number(2, c.scale, int64_t(1), int64_t(8))))
+            return fail("video FILE.webm [SCALE]");
+        c.file = std::string(w[1]);
     } else if (verb == "quit") {
         c.op = Op::Quit;
         if (n != 1) return fail("quit");

@@ -21,8 +21,8 @@ enum class Op {
     Pen,          // pen|alt down|up X Y
     Key,          // key NAME down|up [ctrl]
     Pad,          // pad BUTTON down|up, pad stick X Y
-    TapKind,      // tapkind KIND
-    Autoplay,     // autoplay MS [STEP] [check-redraw-every N] [until PATH VALUE]
+    TapKind,      // tapkind KIND [via kp|block|pad]
+    Autoplay,     // autoplay MS [STEP] [via kp|block|pad] [check-redraw-every N] [until PATH VALUE]
     Focus,        // focus lose|gain|hibernate
     Caption,      // caption on|off: the captions shown over the picture (`down`: on)
     Await,        // await KIND [LIMIT] [STEP]
@@ -37,6 +37,7 @@ enum class Op {
     Version,   // version VERSION LOGIC: the build that made it
     GameFile,  // game-file NAME SHA256|missing: a file it was played with
     Check,     // check FRAME HASH: the state's hash after that many frames
+    Video,     // video FILE.webm [SCALE]: bonko-sim films the rest of the run
 
 };
 
@@ -58,8 +59,10 @@ struct Command {
     std::string path, value;         // Expect, and Autoplay's stop condition (empty path: none); value:
                                      // Version's logic, GameFile's SHA-256, Check's hash
     int64_t frame = 0;               // Check
+    int64_t scale = 3;               // Video
     std::vector<std::string> paths;  // Print: only these values
-    std::string file;                // Shot, Match; GameFile: its name
+    std::string file;                // Shot, Match, Video; GameFile: its name
+    std::string via;                 // TapKind, Autoplay: "kp", "block" or "pad" plays with those, not taps
     bool areas = false;              // Shot: outline the tap areas and the slots
     int64_t checkEvery = 0;          // Autoplay: check the redraw about every this many paints (0: never)
     int16_t left = 0, top = 0, right = 0, bottom = 0;  // Remainder (Remainder's state is `name`)

@@ -30,7 +30,8 @@
 // its read to its rename, so that two programs saving at once never lose each other's change;
 // while it holds the lock, it removes the temporary files a killed writer left. A lock another
 // program keeps past a few seconds (a stopped process) is given up on: the rewrite goes ahead
-// unlocked, still atomic, and leaves the temporary files alone.
+// unlocked, still atomic, and leaves the temporary files alone. So does one whose lock file cannot
+// be opened, which the first such rewrite of the process says on stderr.
 #pragma once
 
 #include <cstddef>

@@ -116,6 +116,9 @@ inline constexpr size_t kMaxPostedMessages = 10000;
 // True when another running instance has a window of this class and title; it has been asked to
 // come to the front. This process then creates nothing.
 bool RaiseExistingInstance(std::string_view className, std::string_view title);
+// True when the instance RaiseExistingInstance last found runs where it cannot come to the front
+// (on another display): this start is refused rather than answered.
+bool OtherInstanceElsewhere();
 
 // Creates the top-level window at (0, 0), width x height, visible and needing a paint. `proc`
 // handles the create message before this returns; a create handling that answers -1 makes the

@@ -198,6 +198,7 @@ void WindowCore::Reset() {
     timers_.clear();
     observer_ = nullptr;
     observerContext_ = nullptr;
+    otherInstanceElsewhere_ = false;
 }
 
 }  // namespace bonko::windowcore
@@ -209,6 +210,10 @@ using windowcore::Backend;
 platform::WindowHandle platform::CreateMainWindow(std::string_view className, std::string_view title,
                                                   WindowProc proc, int width, int height) {
     return Backend().Create(className, title, proc, width, height);
+}
+
+bool platform::OtherInstanceElsewhere() {
+    return Backend().otherInstanceElsewhere();
 }
 
 bool platform::ShowWindow(WindowHandle window, int showState) {

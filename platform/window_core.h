@@ -76,6 +76,10 @@ class WindowCore {
     // Forgets every window, message, timer and the observer without calling any procedure.
     void Reset();
 
+    // What OtherInstanceElsewhere answers; the backend sets it when it finds the other instance.
+    void SetOtherInstanceElsewhere(bool elsewhere) { otherInstanceElsewhere_ = elsewhere; }
+    bool otherInstanceElsewhere() const { return otherInstanceElsewhere_; }
+
   protected:
     // A fresh window record, or null when the backend cannot make the window.
     virtual std::unique_ptr<platform::Window> NewWindow(const platform::Window& wanted) = 0;
@@ -104,6 +108,7 @@ class WindowCore {
     std::vector<Timer> timers_;  // in the order they were set
     platform::MessageObserver observer_ = nullptr;
     void* observerContext_ = nullptr;
+    bool otherInstanceElsewhere_ = false;
 };
 
 // The backend linked into this program.

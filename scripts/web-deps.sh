@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libraries the browser build links (zlib, minizip, libogg, Tremor) for WebAssembly with
+# Builds the libraries the browser build links (zlib, minizip, libogg, Tremor, libmd's SHA-2) for WebAssembly with
 # emcc, from Debian's source packages, into a private prefix with pkg-config files:
 #   bash scripts/web-deps.sh PREFIX        (default build-web/deps)
 # Nothing comes from anywhere but Debian's archive (scripts/debian-source.sh) and emscripten's own
@@ -13,7 +13,7 @@ src=$prefix/src
 # elsewhere on PATH does not look there by itself.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-bash "$root/scripts/debian-source.sh" "$src" zlib minizip libogg libvorbisidec
+bash "$root/scripts/debian-source.sh" "$src" zlib minizip libogg libvorbisidec libmd
 
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include/minizip" "$prefix/include/ogg" "$prefix/include/tremor" \
     "$prefix/obj"
@@ -89,4 +89,11 @@ cp "$src/libvorbisidec/ivorbiscodec.h" "$src/libvorbisidec/ivorbisfile.h" "$src/
 build vorbisidec "$src/libvorbisidec" -I"$prefix/include" -- block.c codebook.c floor0.c floor1.c info.c \
     mapping0.c mdct.c registry.c res012.c sharedbook.c synthesis.c vorbisfile.c window.c
 pc vorbisidec 1.2.1 "-I$prefix/include" "-L$prefix/lib -lvorbisidec" ogg
+# libmd's SHA-2 alone (a recording names its game files' SHA-256); its configure's config.h holds
+# nothing sha2.c needs on a little-endian machine with <stdint.h>.
+mkdir -p "$prefix/obj/md-config"
+: >"$prefix/obj/md-config/config.h"
+cp "$src/libmd/include/sha2.h" "$prefix/include/"
+build md "$src/libmd" -I"$prefix/obj/md-config" -I"$src/libmd/include" -- src/sha2.c
+pc libmd 1.0.4 "-I$prefix/include" "-L$prefix/lib -lmd"
 echo "web-deps: libraries in $prefix" >&2

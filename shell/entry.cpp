@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/window.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 
@@ -33,7 +34,7 @@ int RunEntry(const EntryServices& services, int showState) {
     }
     switch (InitWindowAndDisplay(showState)) {
         case StartResult::OtherInstance:
-            return EndEarly(kExitOk);
+            return EndEarly(platform::OtherInstanceElsewhere() ? kExitOtherDisplay : kExitOk);
         case StartResult::NoWindow:
             std::fputs("BONKO: the window could not be created.\n", stderr);
             return EndEarly(kExitNoWindow);

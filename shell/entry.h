@@ -10,13 +10,14 @@ namespace bonko {
 class Application;
 
 // Exit codes. A start that fails never reports success; a second instance, which did its job by
-// raising the first, does.
+// raising the first, does; one refused because the first runs on another display does not.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitPlatformRefused =
     1;  // display, viewport or input refused; a message box said which
 inline constexpr int kExitNoWindow = 2;
 inline constexpr int kExitNoApplication = 3;
 inline constexpr int kExitInitFailed = 4;
+inline constexpr int kExitOtherDisplay = 5;  // the game already runs on another display: refused
 
 // What differs between the game and a test: how the application object is made, how its settings
 // bind to it, and where the search for the install directory looks.

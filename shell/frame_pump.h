@@ -17,6 +17,7 @@ struct FramePump {
     uint32_t lastFrameTick = 0;
     bool frameLoopRunning = false;
     bool paused = false;
+    bool pauseHeld = false;  // a pause key or Start is down
     // The back buffer as render left it, while something is drawn over it for one present.
     std::vector<uint8_t> underOverlay;
 
@@ -25,6 +26,7 @@ struct FramePump {
         lastFrameTick = nowTick;
         frameLoopRunning = false;
         paused = false;
+        pauseHeld = false;
     }
     // The one-shot start timer fired (the window layer stops it and invalidates the window).
     void OnStartTimer() { frameLoopRunning = true; }

@@ -106,8 +106,10 @@ bool PauseInput(uint32_t message, uintptr_t first) {
     const bool pad = (message == platform::kMsgPadButtonDown || message == platform::kMsgPadButtonUp) &&
                      code == uint16_t(platform::PadButton::start);
     if (!key && !pad) return false;
-    if (message == platform::kMsgKeyDown || message == platform::kMsgPadButtonDown)
-        framePump.TogglePause(theApp);
+    const bool down = message == platform::kMsgKeyDown || message == platform::kMsgPadButtonDown;
+    // A key held down repeats its press: only the first one toggles.
+    if (down && !framePump.pauseHeld) framePump.TogglePause(theApp);
+    framePump.pauseHeld = down;
     return true;
 }
 
@@ -178,6 +180,9 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t first, 
             return 0;
         case platform::kMsgKillFocus:
         case platform::kMsgHibernate:
+            // Keys held are let go: their releases may never come.
+            framePump.pauseHeld = false;
+            if (theApp) theApp->translateInput(message, first, second);
             LoseForeground();
             return platform::DefWindowProc(window, message, first, second);
         case platform::kMsgPaint:

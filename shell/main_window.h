@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "shell/process.h"
 #include "shell/settings.h"
+#include "shell/version.h"
 
 namespace bonko {
 
@@ -20,7 +21,7 @@ inline constexpr int kWindowWidth = platform::kScreenWidth;
 inline constexpr int kWindowHeight = platform::kScreenHeight;
 
 inline constexpr std::string_view kAboutCaption = "About BONKO";
-inline constexpr std::string_view kAboutText = "BONKO Version 1.0\nOffice weeks for Linux";
+inline constexpr std::string_view kAboutText = "BONKO Version " BONKO_VERSION "\nOffice weeks for Linux";
 
 enum class StartResult {
     Running,

@@ -2,6 +2,7 @@
 #include "shell/paths.h"
 
 #include <climits>
+#include <cstdio>
 
 namespace bonko {
 
@@ -21,6 +22,19 @@ bool HoldsGameFiles(const InstallSearch& search) {
         if (!handle.Open(search.firstDirectory + name)) return false;
     }
     return true;
+}
+
+// A directory others may change is never the game's: anyone could put files there for it to load.
+// Refused as the search refuses one, and said once a run.
+bool TrustedDirectory(const std::string& directory) {
+    if (!platform::WritableByOthers(directory)) return true;
+    if (!shellProcess.unsafeDirectorySaid)
+        std::fprintf(stderr,
+                     "BONKO: %s is not used as the game's directory: users other than this one may change "
+                     "what it holds.\n",
+                     directory.c_str());
+    shellProcess.unsafeDirectorySaid = true;
+    return false;
 }
 
 }  // namespace
@@ -60,7 +74,8 @@ InstallSearch DefaultInstallSearch() {
 bool TakeExecutableDirectory(const InstallSearch& search) {
     if (search.firstDirectory.empty() ||
         !(platform::IsRegularFile(search.firstDirectory + std::string(kExecutableName)) ||
-          HoldsGameFiles(search)))
+          HoldsGameFiles(search)) ||
+        !TrustedDirectory(search.firstDirectory))
         return false;
     installDir = search.firstDirectory;
     return true;
@@ -73,7 +88,7 @@ bool FindInstallDirFromRoot(const InstallSearch& search) {
 void VerifyInstallDir(const InstallSearch& search) {
     // An empty installDir would make the test relative to the working directory.
     FileHandle handle;
-    if (!installDir.empty() && handle.Open(InstallPath(kExecutableName))) {
+    if (!installDir.empty() && handle.Open(InstallPath(kExecutableName)) && TrustedDirectory(installDir)) {
         handle.Close();
         return;
     }

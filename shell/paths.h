@@ -60,12 +60,13 @@ struct InstallSearch {
 };
 InstallSearch DefaultInstallSearch();
 // installDir = search.firstDirectory when the marker or all of search.gameFiles lie there; false
-// (installDir as it was) otherwise.
+// (installDir as it was) otherwise, and when users other than this one may change the directory
+// (refused as the search refuses one, and said once a run on stderr).
 bool TakeExecutableDirectory(const InstallSearch& search);
 bool FindInstallDirFromRoot(const InstallSearch& search);
 
-// When installDir holds no executable, searches from the root, which replaces installDir when it
-// finds one.
+// When installDir holds no executable, or others may change it (said as above), searches from the
+// root, which replaces installDir when it finds one.
 void VerifyInstallDir(const InstallSearch& search);
 
 // tempDir = the process's private temporary directory; false when it cannot be made.

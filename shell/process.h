@@ -27,6 +27,10 @@ struct ShellProcess {
     // Both end with '/' once set (the root alone is "/"); empty until the settings load sets them.
     std::string installDir;
     std::string tempDir;
+    // Said once a run on stderr: the directories refused because other users may change them, and
+    // the reason the settings cannot be saved (a later save failing alike says nothing more).
+    bool unsafeDirectorySaid = false;
+    std::string saveFailureSaid;
 
     // As at the start of the process; an application object still there is deleted (without its
     // shutdown, which belongs to the window's destroy handling).

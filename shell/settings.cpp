@@ -62,14 +62,29 @@ void WriteNumber(std::string_view name, uint32_t number) {
     key.Write(name, platform::kSettingsNumber, bytes, sizeof bytes);
 }
 
-// A save that did not reach the disk is said on stderr; one that did says nothing.
+// A save that did not reach the disk is said on stderr; one that did says nothing. A failure the
+// first save of the run said already is not said again.
 void ReportSave(const platform::SettingsCommit& commit) {
+    if (commit.outcome == platform::SettingsSaved::Failed && commit.detail == shellProcess.saveFailureSaid)
+        return;
     if (commit.outcome == platform::SettingsSaved::Failed)
         std::fprintf(stderr, "BONKO: the settings were not saved (%s); the file keeps what it held before.\n",
                      commit.detail.c_str());
     else if (commit.outcome == platform::SettingsSaved::NotFlushed)
         std::fprintf(stderr, "BONKO: the settings were saved, but may not survive a power loss (%s).\n",
                      commit.detail.c_str());
+}
+
+void ReportFirstSave(const platform::SettingsCommit& commit) {
+    if (commit.outcome != platform::SettingsSaved::Failed) {
+        ReportSave(commit);
+        return;
+    }
+    std::fprintf(
+        stderr,
+        "BONKO: the settings cannot be saved (%s); the best score and the switches will not be kept.\n",
+        commit.detail.c_str());
+    shellProcess.saveFailureSaid = commit.detail;
 }
 
 }  // namespace
@@ -93,18 +108,23 @@ void ApplyFlags(SettingsTarget& target, uint32_t flags) {
 // first one's assets (the stored value is replaced at exit). And the file system is walked at most
 // once: a first start whose search found nothing does not search again to verify.
 void LoadSettings(SettingsTarget& target, const InstallSearch& search) {
+    shellProcess.saveFailureSaid.clear();
     ReadBuffer buffer;
     bool searched = false;
     {
         SettingsKey key;
         if (!key.Open(kSettingsKey, KeyAccess::Read)) {
+            FindInstallDirFromRoot(search);  // without a store the directory is still needed now
+            searched = true;
+            // The first save makes the keys and stores the directory in one replacement. One that
+            // cannot be made is said now, with its reason: the best score of this run and of every
+            // run after it would otherwise be lost in silence.
+            platform::SettingsBatch batch;
             SettingsKey parent;
             parent.Create(kSettingsParentKey);
             parent.Close();
-            const bool created = key.Create(kSettingsKey);
-            FindInstallDirFromRoot(search);  // without a store the directory is still needed now
-            searched = true;
-            if (created) WritePath(key);
+            if (key.Create(kSettingsKey)) WritePath(key);
+            ReportFirstSave(batch.Commit());
         } else {
             buffer.fill(0);
             size_t size = buffer.size();

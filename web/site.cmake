@@ -44,3 +44,9 @@ foreach(size 192 512)
         message(FATAL_ERROR "site.cmake: the ${size} x ${size} icon could not be made")
     endif()
 endforeach()
+# The maskable icon for launchers that cut their own shape: the tile's yellow to the edges.
+execute_process(COMMAND ${ICON_TOOL} 512 ${ICON_SVG} ${SITE_DIR}/icon-maskable-512.png --maskable f3c74f
+                RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "site.cmake: the maskable icon could not be made")
+endif()

@@ -20,3 +20,7 @@ add_compile_options(-msimd128 -mbulk-memory)
 
 include(cmake/Layers.cmake)
 add_subdirectory(web)
+option(BONKO_WEB_SIM "Also build bonko-sim for WebAssembly under Node.js (the cross-build test)" OFF)
+if(BONKO_WEB_SIM)
+    include(tools/sim/wasm.cmake)
+endif()

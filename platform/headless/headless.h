@@ -159,8 +159,9 @@ inline constexpr int kLoopStoppedExitCode = 125;
 // Returns how many were dispatched.
 size_t DispatchPending(size_t limit);
 
-// While set, RaiseExistingInstance answers that another instance runs (and counts the request).
-void SetOtherInstanceRunning(bool running);
+// While set, RaiseExistingInstance answers that another instance runs (and counts the request);
+// `elsewhere`: on another display, so that OtherInstanceElsewhere answers true.
+void SetOtherInstanceRunning(bool running, bool elsewhere = false);
 int RaiseRequests();
 // While set, CreateMainWindow makes no window.
 void FailWindowCreation(bool fail);

@@ -16,6 +16,7 @@ class HeadlessWindows final : public windowcore::WindowCore {
         Reset();
         failCreate = false;
         otherInstance = false;
+        otherInstanceElsewhere = false;
         raiseRequests = 0;
         driver = nullptr;
         paintLetThrough = false;
@@ -23,6 +24,7 @@ class HeadlessWindows final : public windowcore::WindowCore {
 
     bool failCreate = false;
     bool otherInstance = false;
+    bool otherInstanceElsewhere = false;
     int raiseRequests = 0;
     headless::WindowDriver driver;
     bool paintLetThrough = false;  // the driver has answered since the last paint
@@ -69,6 +71,7 @@ windowcore::WindowCore& windowcore::Backend() {
 
 bool platform::RaiseExistingInstance(std::string_view, std::string_view) {
     auto& w = Windows();
+    w.SetOtherInstanceElsewhere(w.otherInstance && w.otherInstanceElsewhere);
     if (!w.otherInstance) return false;
     ++w.raiseRequests;
     return true;
@@ -118,8 +121,9 @@ size_t headless::DispatchPending(size_t limit) {
     return dispatched;
 }
 
-void headless::SetOtherInstanceRunning(bool running) {
+void headless::SetOtherInstanceRunning(bool running, bool elsewhere) {
     Windows().otherInstance = running;
+    Windows().otherInstanceElsewhere = elsewhere;
 }
 
 int headless::RaiseRequests() {

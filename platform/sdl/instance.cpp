@@ -106,8 +106,9 @@ std::string SocketNamedIn(const platform::RecordLock& lock) {
     return text.substr(first + 1, second - first - 1);
 }
 
-// Asks the holder (process `pid`) to come to the front, and says on stderr when it cannot.
-void AskToRaise(const std::string& socketPath, long pid) {
+// Asks the holder (process `pid`) to come to the front, and says on stderr when it cannot. True
+// when it answered that it runs on another display.
+bool AskToRaise(const std::string& socketPath, long pid) {
     const std::string display = SingleInstance::DisplayName();
     sockaddr_un address;
     const int fd = FillAddress(socketPath, address) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
@@ -119,18 +120,19 @@ void AskToRaise(const std::string& socketPath, long pid) {
             answer = ReadSome(fd, 128);
     }
     if (fd >= 0) ::close(fd);
-    if (answer == kRaised) return;
+    if (answer == kRaised) return false;
     if (answer.rfind(kElsewhere, 0) == 0 && answer.back() == '\n') {
         const std::string there = answer.substr(sizeof kElsewhere - 1, answer.size() - sizeof kElsewhere);
         std::fprintf(stderr,
                      "BONKO: the game already runs (process %ld) on display %s, not on %s; this start ends\n",
                      pid, there.c_str(), display.empty() ? "none" : display.c_str());
-        return;
+        return true;
     }
     std::fprintf(stderr,
                  "BONKO: the game already runs (process %ld) but does not answer (it may be stopped, or "
                  "showing a message box); this start ends\n",
                  pid);
+    return false;
 }
 
 }  // namespace
@@ -190,7 +192,7 @@ bool SingleInstance::OtherIsRunning(std::string_view name) {
                 ::usleep(kSocketNamedStepMs * 1000);
         }
         lock_.Close();  // this process holds no lock on it, so closing lets go of nothing
-        if (held) AskToRaise(socketPath, pid);
+        if (held) elsewhere_ = AskToRaise(socketPath, pid);
         return held;
     }
     // The socket is named for the data directory: two games with other settings may share a
@@ -261,6 +263,7 @@ void SingleInstance::Release() {
         lock_.Close();
     }
     socketPath_.clear();
+    elsewhere_ = false;
 }
 
 }  // namespace bonko::sdl

@@ -35,6 +35,9 @@ class SingleInstance {
 
     void Release();
 
+    // After OtherIsRunning answered true: the other runs on another display, and was not raised.
+    bool elsewhere() const { return elsewhere_; }
+
     // The directory of the lock: the one the settings file lives in, so that two starts sharing
     // the settings are one game whatever their runtime directories. Empty when none is known.
     static std::string LockDirectory();
@@ -47,6 +50,7 @@ class SingleInstance {
     platform::RecordLock lock_;
     int listener_ = -1;
     std::string socketPath_;
+    bool elsewhere_ = false;
 };
 
 }  // namespace bonko::sdl

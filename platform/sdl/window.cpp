@@ -530,7 +530,10 @@ bool platform::RaiseExistingInstance(std::string_view className, std::string_vie
     // From here on an end signal waits for the window, which then ends the orderly way (a second
     // start ends by itself anyway).
     CatchEndSignals();
-    return Windows().instance.OtherIsRunning(className);
+    auto& w = Windows();
+    const bool other = w.instance.OtherIsRunning(className);
+    w.SetOtherInstanceElsewhere(other && w.instance.elsewhere());
+    return other;
 }
 
 bool platform::GetMessage(Message& out) {

@@ -57,10 +57,24 @@ file(STRINGS ${SOURCE_DIR}/platform/window.h ctrl REGEX "^inline constexpr intpt
 string(REGEX REPLACE ".* = ([^;\\]+).*" "\\1" ctrl "${ctrl}")
 bonko_seam_value("${ctrl}" ctrl)
 
+# The pad's buttons, from the PadButton enumeration ("name = N" each).
+file(READ ${SOURCE_DIR}/platform/window.h window_header)
+if(NOT window_header MATCHES "enum class PadButton : uint16_t {([^}]*)}")
+    message(FATAL_ERROR "seam.cmake: no PadButton in platform/window.h")
+endif()
+string(REGEX MATCHALL "[a-z]+ = [0-9]+" pad_items "${CMAKE_MATCH_1}")
+set(pad "")
+foreach(item IN LISTS pad_items)
+    string(REPLACE " = " ": " item "${item}")
+    list(APPEND pad "  ${item},")
+endforeach()
+list(JOIN pad "\n" pad)
+
 file(WRITE ${SITE_DIR}/seam.js
 "// The window seam's numbers (platform/window.h, platform/keys.h, platform/screen.h), written\n"
 "// by the site's build from those headers.\n"
 "export const Msg = Object.freeze({\n${messages}\n});\n"
 "export const Key = Object.freeze({\n${keys}\n});\n"
 "export const Screen = Object.freeze({\n${screen}\n});\n"
+"export const PadButton = Object.freeze({\n${pad}\n});\n"
 "export const kKeyCtrlDown = ${ctrl};\n")

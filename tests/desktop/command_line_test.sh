@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's command line, before any window: --version prints the name and version and exits 0;
-# --help prints the usage; an option that is not understood is named before the usage on stderr,
-# exit status 64, and so is a record file that cannot be written.
+# --help prints the usage (itself and the menu's reset of the best score among it); an option that
+# is not understood is named before the usage on stderr, exit status 64, and so is a record file
+# that cannot be written.
 # usage: command_line_test.sh BONKO VERSION
 set -euo pipefail
 bonko=$1 version=$2
@@ -13,8 +14,10 @@ unset DISPLAY WAYLAND_DISPLAY
 
 out=$("$bonko" --version) || fail "--version exited with $?"
 [[ $out == "bonko $version" ]] || fail "--version printed '$out'"
-"$bonko" --help | grep -q -- "--version" || fail "--help does not name --version"
-"$bonko" --help | grep -q -- "--scale N|fit" || fail "--help does not name --scale"
+help=$("$bonko" --help) || fail "--help exited with $?"
+for says in "--version" "--scale N|fit" "--help, -h" "tapping the boss picture while he speaks clears the best score"; do
+    grep -qF -- "$says" <<<"$help" || fail "--help does not say '$says'"
+done
 
 while IFS='|' read -r args first; do
     status=0

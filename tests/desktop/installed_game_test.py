@@ -20,9 +20,9 @@ from to_menu import play_to_menu  # noqa: E402
 from xsession import TestFailure  # noqa: E402
 
 # What every install holds, beside the game directory.
-SHARED = ["share/applications/net.larkwell.Bonko.desktop", "share/metainfo/net.larkwell.Bonko.metainfo.xml",
-          "share/icons/hicolor/48x48/apps/net.larkwell.Bonko.png",
-          "share/icons/hicolor/scalable/apps/net.larkwell.Bonko.svg", "share/man/man6/bonko.6.gz",
+SHARED = ["share/applications/net.larkwell.bonko.desktop", "share/metainfo/net.larkwell.bonko.metainfo.xml",
+          "share/icons/hicolor/48x48/apps/net.larkwell.bonko.png",
+          "share/icons/hicolor/scalable/apps/net.larkwell.bonko.svg", "share/man/man6/bonko.6.gz",
           "share/doc/bonko/NOTICE"]
 GAME = ["lib/bonko/bonko", "lib/bonko/Art.dat", "lib/bonko/Sounds.dat", "lib/bonko/Music/Jazz.ogg"]
 

@@ -2,9 +2,10 @@
 (the tracked files as they are in the working tree, nothing built): `bash scripts/run.sh` with
 `--record` builds and starts the game (under Xvfb; it reaches the main menu and Ctrl+Q ends it),
 then the recording replays with `build/tools/bonko-sim --install-dir build/game FILE`, then
-`cmake --install build --prefix PREFIX` installs it and `cd build && cpack -G DEB` packages it.
+`cmake --install build --prefix PREFIX` installs it and `cd build && cpack -G DEB` packages it,
+neither building anything the install and the package do not hold (no test, no benchmark).
 
-usage: readme_commands_test.py SOURCE_DIR SCRATCH_DIR [--software-renderer]
+usage: readme_commands_test.py SOURCE_DIR SCRATCH_DIR VERSION [--software-renderer]
 """
 import os
 import shutil
@@ -38,7 +39,11 @@ def command(args, cwd, env, timeout):
     return done.stdout
 
 
-def main(source, scratch, renderer):
+# Built by the whole tree's build, never by run.sh's target or by the install: one of each kind.
+NOT_BUILT = ["build/tests/audio/audio_tests", "build/bench/frame_bench"]
+
+
+def main(source, scratch, version, renderer):
     shutil.rmtree(scratch, ignore_errors=True)
     tree = os.path.join(scratch, "tree")
     fresh_copy(source, tree)
@@ -62,14 +67,18 @@ def main(source, scratch, renderer):
     check(os.path.isfile(os.path.realpath(game)), "the install put no game behind PREFIX/bin/bonko")
 
     command(["cpack", "-G", "DEB"], os.path.join(tree, "build"), env, 600)
-    check(os.path.isfile(os.path.join(tree, "build", "bonko_1.0_amd64.deb")), "cpack made no bonko_1.0_amd64.deb")
+    deb = f"bonko_{version}_amd64.deb"
+    check(os.path.isfile(os.path.join(tree, "build", deb)), f"cpack made no {deb}")
+    built = [name for name in NOT_BUILT if os.path.exists(os.path.join(tree, name))]
+    check(not built, f"the commands built what the package does not hold: {built}")
     shutil.rmtree(scratch)
     print("readme_commands_test: passed")
 
 
 if __name__ == "__main__":
     try:
-        main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), xsession.renderer_env(sys.argv[3:]))
+        main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3],
+             xsession.renderer_env(sys.argv[4:]))
     except TestFailure as failure:
         print(f"readme_commands_test: FAILED: {failure}", file=sys.stderr)
         sys.exit(1)

@@ -228,7 +228,7 @@ def second_starts(ctx):
     try:
         first.reach("menu")
 
-        def second(env_changes=None, display=None):
+        def second(env_changes=None, display=None, status=0):
             started = time.monotonic()
             other = Game(ctx, data, tempfile.mkdtemp(dir=ctx.scratch), env_changes, display)
             try:
@@ -237,7 +237,7 @@ def second_starts(ctx):
                 other.kill()
                 raise TestFailure("a second start did not end")
             check(time.monotonic() - started <= END_WITHIN, "a second start took too long")
-            check(code == 0, f"a second start ended with {code}")
+            check(code == status, f"a second start ended with {code}, not {status}")
             return other.said()
 
         # Another runtime directory, the same settings: the same game, raised, nothing said.
@@ -254,7 +254,8 @@ def second_starts(ctx):
               f"the second start of a stopped game said {said!r}")
 
         with xsession.Xvfb() as elsewhere:
-            said = second(display=elsewhere)
+            # Refused, not answered: nothing came to the front, and the status says so.
+            said = second(display=elsewhere, status=5)
         check(f"on display {ctx.x.display}, not on {elsewhere.display}" in said,
               f"the second start on another display said {said!r}")
         check(first.process.poll() is None, "the first instance ended")

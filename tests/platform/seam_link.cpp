@@ -93,6 +93,7 @@ int main() {
     Keep(&EndDraw);
 
     Keep(&RaiseExistingInstance);
+    Keep(&OtherInstanceElsewhere);
     Keep(&CreateMainWindow);
     Keep(&ShowWindow);
     Keep(&DestroyWindow);

@@ -124,6 +124,16 @@ TEST_F(Entry, ASecondInstanceRaisesTheFirstAndEndsWithSuccessHavingMadeNothing) 
     EXPECT_EQ(theApp, nullptr);
 }
 
+// The first runs on another display: nothing comes to the front, so the start is refused, and
+// says so in its exit status.
+TEST_F(Entry, ASecondInstanceRefusedByTheFirstOnAnotherDisplayEndsWithAnError) {
+    headless::SetOtherInstanceRunning(true, true);
+    EXPECT_EQ(RunEntry(Services(MakeGame), 1), kExitOtherDisplay);
+    EXPECT_EQ(headless::RaiseRequests(), 1);
+    EXPECT_EQ(journal.calls, (Calls{"deleted"}));
+    EXPECT_EQ(mainWindow, nullptr);
+}
+
 TEST_F(Entry, StartsThatFailBeforeTheDisplayReportAnError) {
     headless::FailWindowCreation(true);
     EXPECT_EQ(RunEntry(Services(MakeGame), 1), kExitNoWindow);

@@ -229,8 +229,8 @@ TEST_F(MainWindow, CommandCloseDeactivatesThenClosesAndAboutShowsTheBox) {
     Send(kMsgCommand, 40003);
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(headless::MessageBoxes()[0].caption, "About BONKO");
-    EXPECT_EQ(headless::MessageBoxes()[0].text.rfind("BONKO Version 1.0\n", 0), 0u);
-    EXPECT_GT(headless::MessageBoxes()[0].text.size(), sizeof "BONKO Version 1.0\n");
+    EXPECT_EQ(headless::MessageBoxes()[0].text.rfind("BONKO Version " BONKO_VERSION "\n", 0), 0u);
+    EXPECT_GT(headless::MessageBoxes()[0].text.size(), sizeof "BONKO Version " BONKO_VERSION "\n");
     Send(kMsgCommand, 40001);  // the menu bar's own button: default handling, nothing
     EXPECT_TRUE(IsWindow(mainWindow));
 

@@ -172,6 +172,30 @@ TEST_F(Paths, SearchNeverEntersADirectoryAnotherUserMayWrite) {
     ASSERT_EQ(::chmod(tree_.path().c_str(), 0700), 0);
 }
 
+// The running executable's directory, or a stored one, that others may change is refused as the
+// walk refuses one: the search goes on elsewhere, and the refusal is said once a run.
+TEST_F(Paths, ADirectoryOthersMayChangeIsNeverTakenAndThatIsSaidOnce) {
+    ScratchDir own;
+    ASSERT_TRUE(WriteFile(own / "bonko", ""));
+    ASSERT_EQ(::chmod(own.path().c_str(), 0777), 0);
+    Plant(tree_.path(), {"x"}, "x/");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(TakeExecutableDirectory({tree_.path(), own.path()}));
+    EXPECT_TRUE(FindInstallDirFromRoot({tree_.path(), own.path()}));
+    EXPECT_EQ(installDir, tree_ / "x/");
+    installDir = own.path();  // as stored by an earlier run
+    VerifyInstallDir({tree_.path(), own.path()});
+    EXPECT_EQ(installDir, tree_ / "x/");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "BONKO: " + own.path() +
+            " is not used as the game's directory: users other than this one may change what it holds.\n");
+
+    ASSERT_EQ(::chmod(own.path().c_str(), 0755), 0);
+    EXPECT_TRUE(TakeExecutableDirectory({tree_.path(), own.path()}));
+    EXPECT_EQ(installDir, own.path());
+}
+
 TEST_F(Paths, VerifyKeepsAGoodDirectoryAndReplacesAStaleOne) {
     Plant(tree_.path(), {"old", "new"}, "new/");
     const InstallSearch search{tree_.path(), ""};

@@ -429,15 +429,67 @@ TEST_F(Settings, TheFileSystemIsWalkedAtMostOnce) {
     }
 }
 
-TEST_F(Settings, WithoutAStoreTheGameStillFindsItselfAndSavesNothing) {
-    ASSERT_TRUE(WriteFile(data_ / "file", ""));
-    ::setenv("XDG_DATA_HOME", (data_ / "file").c_str(), 1);
+// No settings file yet, and none can be made: the game still finds itself, and says once, at the
+// start, with the reason, that nothing of the run will be kept; the saves at the end say no more.
+TEST_F(Settings, AFirstSaveThatCannotBeMadeIsSaidOnceWithItsReason) {
+    struct Case {
+        const char* what;
+        std::string dataHome;   // XDG_DATA_HOME
+        std::string file;       // a file planted here first
+        std::string directory;  // a directory planted here first, with `mode`
+        mode_t mode = 0;
+        std::string reason;  // what the line names
+    };
+    std::vector<Case> cases = {
+        {"the data home is a file", data_ / "file", data_ / "file", "", 0,
+         "making " + data_ / "file/Larkwell/Bonkathon/: Not a directory"},
+        {"a file where the game's folder goes", data_ / "home", data_ / "home/Larkwell", data_ / "home", 0700,
+         "making " + data_ / "home/Larkwell/Bonkathon/: Not a directory"},
+    };
+    if (::geteuid() != 0)  // the superuser writes anywhere
+        cases.push_back({"a folder that cannot be written", data_ / "locked", "", data_ / "locked", 0500,
+                         "making " + data_ / "locked/Larkwell/Bonkathon/: Permission denied"});
+    for (const Case& c : cases) {
+        if (!c.directory.empty()) {
+            ASSERT_TRUE(platform::MakeDirectory(c.directory)) << c.what;
+        }
+        if (!c.file.empty()) {
+            ASSERT_TRUE(WriteFile(c.file, "")) << c.what;
+        }
+        if (c.mode) {
+            ASSERT_EQ(::chmod(c.directory.c_str(), c.mode), 0) << c.what;
+        }
+        ::setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
+        FakeGame game;
+        ::testing::internal::CaptureStderr();
+        Load(game);
+        game.highScore = 5;
+        Save(game);
+        Save(game);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.mode) ::chmod(c.directory.c_str(), 0700);
+        EXPECT_EQ(installDir, tree_ / "opt/game/") << c.what;
+        EXPECT_EQ(said, "BONKO: the settings cannot be saved (" + c.reason +
+                            "); the best score and the switches will not be kept.\n")
+            << c.what;
+        EXPECT_FALSE(platform::EntryExists(c.dataHome + "/Larkwell/Bonkathon")) << c.what;
+    }
+}
+
+// An unreadable file in the settings' place at a first start: said once, at the start.
+TEST_F(Settings, AnUnreadableFileAtTheFirstStartIsSaidOnce) {
+    const std::string file = platform::SettingsFilePath();
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell"));
+    ASSERT_TRUE(platform::MakeDirectory(data_ / "Larkwell/Bonkathon"));
+    ASSERT_TRUE(platform::MakeDirectory(file));
     FakeGame game;
+    ::testing::internal::CaptureStderr();
     Load(game);
-    EXPECT_EQ(installDir, tree_ / "opt/game/");
-    game.highScore = 5;
     Save(game);
-    EXPECT_FALSE(platform::EntryExists(data_ / "file/Larkwell"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "BONKO: the settings cannot be saved (reading " + file +
+                  ": not a regular file); the best score and the switches will not be kept.\n");
+    EXPECT_TRUE(platform::IsRealDirectory(file));
 }
 
 TEST_F(Settings, FileCutAtEveryByteNeverLosesOrBendsAValue) {

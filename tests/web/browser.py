@@ -46,8 +46,9 @@ def served(site, omit=(), seconds=600):
 
 
 @contextlib.contextmanager
-def chromium(width=480, height=760, profile=None, mobile=False):
-    """Debian's Chromium, headless, with a fresh profile (or `profile`, kept by the caller)."""
+def chromium(width=480, height=760, profile=None, mobile=False, hooks=True):
+    """Debian's Chromium, headless, with a fresh profile (or `profile`, kept by the caller); with
+    `hooks`, its pages are asked for the hook object."""
     own = profile is None
     profile = profile or tempfile.mkdtemp(prefix="bonko-chromium-")
     options = webdriver.ChromeOptions()
@@ -67,7 +68,8 @@ def chromium(width=480, height=760, profile=None, mobile=False):
     driver = webdriver.Chrome(service=service, options=options)
     driver.set_page_load_timeout(60)
     driver.set_script_timeout(60)
-    ask_for_hooks(driver)
+    if hooks:
+        ask_for_hooks(driver)
     try:
         yield driver
     finally:

@@ -341,22 +341,177 @@ def test_second_tab(url):
 
 
 def test_recorded_play_replays(url):
-    """A play recorded in the browser replays in bonko-sim to the same state."""
+    """A play recorded in the browser replays in bonko-sim to the same state, and every check of
+    the state the WebAssembly build wrote into it holds in the native simulator (--strict)."""
     with chromium() as d:
         open_game(d, url + "?record")
         hit_boss(d, mouse_tap)
-        time.sleep(1.5)
+        time.sleep(4.5)  # two checks at least: one every two seconds of play
         assert d.execute_script("return !!document.getElementById('download-play')"), "the play is offered"
         play, now = d.execute_script(
             "return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
+    lines = play.splitlines()
+    assert lines[1].startswith("version ") and [line.split()[1] for line in lines[2:5]] == \
+        ["Art.dat", "Sounds.dat", "Music/Jazz.ogg"], "the recording has no header"
+    assert "missing" not in " ".join(lines[2:5]), "the page could not hash a game file"
+    assert sum(line.startswith("check ") for line in lines) >= 2, "the recording holds fewer than two checks"
     with tempfile.TemporaryDirectory() as work:
         script = os.path.join(work, "play.sim")
         with open(script, "w") as f:
             f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
-        out = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
                              capture_output=True, text=True, timeout=300)
-        assert out.returncode == 0, out.stderr
+        assert out.returncode == 0 and "warning" not in out.stderr, out.stderr
+        # Both trees of one checkout name the same game logic and version.
+        assert "recorded by" not in out.stderr, out.stderr
         replayed = json.loads(out.stdout.strip().splitlines()[-1])
+    for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
+        assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
+
+
+def test_cross_build(url):
+    """The same play on two builds: a longer play in the page (mouse and touch taps, keys, a hidden
+    tab) recorded by the WebAssembly build replays in the native bonko-sim with every one of its
+    state checks holding (--strict), to the state the page had at its end."""
+    keys = [("5", "Numpad5", 101), ("g", "KeyG", 71), (" ", "Space", 32), ("a", "KeyA", 65)]
+    with chromium() as d:
+        open_game(d, url + "?record")
+        hit_boss(d, mouse_tap)
+        deadline, taps = time.monotonic() + 20, 0
+        while time.monotonic() < deadline:
+            point = d.execute_script("return bonkoTest.module._bonko_web_tap_for(%d)" % (taps % 4))
+            if point >= 0:
+                (mouse_tap if taps % 2 else touch_tap)(d, point & 0xFFFF, point >> 16)
+            taps += 1
+            if taps % 15 == 0:
+                k, code, vk = keys[(taps // 15) % len(keys)]
+                for kind in ("keyDown", "keyUp"):
+                    d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": k, "code": code,
+                                                                 "windowsVirtualKeyCode": vk})
+            if taps == 60:  # the page hidden and shown again: focus lost and regained
+                first = d.current_window_handle
+                d.switch_to.new_window("tab")
+                d.get("about:blank")
+                time.sleep(1)
+                d.close()
+                d.switch_to.window(first)
+            time.sleep(0.08)
+        play, now = d.execute_script("return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
+    lines = play.splitlines()
+    checks = sum(line.startswith("check ") for line in lines)
+    assert checks >= 8, f"{checks} checks in the recording"
+    for kind in ("pen down", "key ", "focus lose", "focus gain"):
+        assert any(line.startswith(kind) for line in lines), f"no '{kind}' line in the recording"
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print\n")
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0 and not out.stderr, out.stderr
+        replayed = json.loads(out.stdout.strip().splitlines()[-1])
+    for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
+        assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
+    print(f"cross_build: {checks} checks held, {taps} taps")
+
+
+# A pad the page reads through navigator.getGamepads: one standard-mapping pad whose buttons and
+# stick the test sets (window.bonkoPad).
+FAKE_PAD = """(() => {
+  const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+               axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+  globalThis.bonkoPad = pad;
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true, value: () => [pad, null, null, null]});
+})();"""
+
+SLOTS = [(28, 56), (96, 56), (160, 56), (24, 106), (96, 106), (168, 106), (20, 170), (96, 170), (172, 170)]
+
+
+def press_key(driver, key, code, vk):
+    for kind in ("keyDown", "keyUp"):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": key, "code": code, "windowsVirtualKeyCode": vk})
+        time.sleep(0.05)
+
+
+def press_pad(driver, button):
+    for down in ("true", "false"):
+        driver.execute_script(f"bonkoPad.buttons[{button}].pressed = {down}; bonkoPad.buttons[{button}].value = {down} ? 1 : 0;")
+        time.sleep(0.15)  # held for some frames: the page reads the pad once a frame
+
+
+def boss_slot(driver):
+    """The slot (0 to 8) of a boss that would take a tap now, or None."""
+    point = driver.execute_script("return bonkoTest.module._bonko_web_tap_for(0)")
+    if point < 0:
+        return None
+    x, y = point & 0xFFFF, point >> 16
+    return next(i for i, (sx, sy) in enumerate(SLOTS) if sx < x < sx + 70 and sy < y < sy + 70)
+
+
+def hit_boss_with(driver, press, limit=30):
+    """Presses `press(slot)` at rising bosses until the score goes up."""
+    before = state(driver).get("score", 0)
+    deadline = time.monotonic() + limit
+    while state(driver).get("score", 0) <= before:
+        assert time.monotonic() < deadline, f"no boss hit in {limit} s: {state(driver)}"
+        slot = boss_slot(driver)
+        if slot is None:
+            time.sleep(0.03)
+            continue
+        press(slot)
+        time.sleep(0.1)
+
+
+def test_keys_and_pad_play(url):
+    """Keys (through the DevTools protocol) and a pad (through navigator.getGamepads) alone start a day
+    and hit bosses with the keypad, the letter block and the stick; the recording replays the same."""
+    with chromium() as d:
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_PAD})
+        open_game(d, url + "?record")
+        press_key(d, "Enter", "Enter", 13)  # Start has the focus on the menu
+        wait_state(d, "state", "DayIntro")
+        press_pad(d, 0)  # A: the calendar
+        wait_state(d, "state", "Round")
+
+        def keypad(slot):
+            digit = (2 - slot // 3) * 3 + slot % 3 + 1
+            press_key(d, str(digit), f"Numpad{digit}", 0x60 + digit)
+
+        def block(slot):
+            code = "KeyR KeyT KeyY KeyF KeyG KeyH KeyV KeyB KeyN".split()[slot]
+            # The letter the layout prints there does not matter: QWERTZ's Z stands where Y is.
+            press_key(d, "z" if code == "KeyY" else code[3].lower(), code, ord(code[3]))
+
+        def stick(slot):
+            x, y = slot % 3 - 1, slot // 3 - 1
+            d.execute_script(f"bonkoPad.axes[0] = {x}; bonkoPad.axes[1] = {y};")
+            time.sleep(0.1)
+            press_pad(d, 0)
+            d.execute_script("bonkoPad.axes[0] = 0; bonkoPad.axes[1] = 0;")
+            time.sleep(0.1)
+
+        for press in (keypad, block, stick):
+            hit_boss_with(d, press)
+        shot(d, "keys-and-pad")
+        press_key(d, "p", "KeyP", 80)  # paused, and resumed with the pad's Start
+        time.sleep(0.3)
+        press_pad(d, 9)
+        press_pad(d, 1)  # B: back to the menu
+        wait_state(d, "state", "MainMenu")
+        time.sleep(1.5)
+        play, now = d.execute_script("return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
+    assert "pad stick" in play and "pad a down" in play and "# translated: pen down" in play, play[-2000:]
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
+        # Every state check holds: the native build makes the same taps from the keys and the pad.
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0 and "warning" not in out.stderr, out.stderr
+        replayed = json.loads(out.stdout.strip().splitlines()[-1])
+    assert now["score"] >= 300, now
     for field in ("state", "level", "score", "highScore", "musicEnabled", "soundEnabled"):
         assert replayed[field] == now[field], f"{field}: browser {now[field]}, replay {replayed[field]}"
 
@@ -448,6 +603,91 @@ def test_landscape_phone(url):
         assert fit[0] == fit[1] and fit[0] == int(fit[0]) and fit[0] >= 1, fit
         assert fit[2] >= 0 and fit[3] <= fit[4], fit
         shot(d, "landscape")
+
+
+def test_device_pixels(url):
+    """At device pixel ratios of 3 and 2.625 the picture on the screen is an exact whole-number copy
+    of the canvas: every device pixel of the canvas's box is the canvas pixel it covers."""
+    with chromium() as d:
+        for ratio, width, height in ((3, 360, 640), (2.625, 412, 732), (1.5, 500, 700)):
+            d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
+            open_game(d, url)
+            time.sleep(0.3)
+            picture = d.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
+            result = d.execute_async_script("""
+                const done = arguments[arguments.length - 1], ratio = devicePixelRatio;
+                const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+                const box = [r.left * ratio, r.top * ratio, r.width * ratio, r.height * ratio];
+                // Layout keeps 1/64 of a CSS pixel; the box is drawn on the nearest device pixels.
+                if (box.some((v) => Math.abs(v - Math.round(v)) > 0.1)) { done({box}); return; }
+                const [x0, y0, w, h] = box.map(Math.round), scale = w / c.width;
+                const game = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                const img = new Image();
+                img.onload = () => {
+                  const o = new OffscreenCanvas(img.width, img.height).getContext('2d');
+                  o.drawImage(img, 0, 0);
+                  const shown = o.getImageData(x0, y0, w, h).data;
+                  let differ = 0;
+                  const rows = new Set(), cols = new Set();
+                  for (let y = 0; y < h; ++y)
+                    for (let x = 0; x < w; ++x) {
+                      const a = (y * w + x) * 4, b = ((y / scale | 0) * c.width + (x / scale | 0)) * 4;
+                      if (shown[a] !== game[b] || shown[a + 1] !== game[b + 1] || shown[a + 2] !== game[b + 2]) {
+                        differ++; rows.add(y); cols.add(x);
+                      }
+                    }
+                  done({box, scale, differ, size: [img.width, img.height],
+                        rows: [...rows].slice(0, 12), cols: [...cols].slice(0, 12)});
+                };
+                img.src = 'data:image/png;base64,' + arguments[0];""", picture)
+            print(f"device pixel ratio {ratio}: {result}")
+            assert "differ" in result, f"the canvas's box is not on whole device pixels at {ratio}: {result}"
+            assert result["scale"] == int(result["scale"]) >= 1, result
+            assert result["differ"] == 0, f"{result['differ']} device pixels differ at {ratio}: {result}"
+
+
+def test_comfort(url):
+    """The screen is kept awake during a day and let go in the menu; a full-screen button sits outside
+    the picture; nothing of the program is a global of the page, and without the test site's flag
+    the page has no hook object."""
+    with chromium() as d:
+        open_game(d, url)
+        assert d.execute_script("return typeof window.Module === 'undefined' && typeof window.bonkoPage === 'undefined'")
+        assert not d.execute_script("return bonkoTest.page.awake()"), "awake in the menu"
+        manifest = d.execute_async_script("""const done = arguments[0];
+            fetch('manifest.webmanifest').then((r) => r.json()).then(async (m) => {
+              const icon = m.icons.find((i) => i.purpose === 'maskable');
+              const img = new Image();
+              img.onload = () => done([m.id, m.description, img.width]);
+              img.onerror = () => done([m.id, m.description, 0]);
+              img.src = icon ? icon.src : 'none';
+            });""")
+        assert manifest[0] == "./" and len(manifest[1]) > 20 and manifest[2] == 512, manifest
+        button = d.find_element("id", "full-screen")
+        assert button.text == "Full screen", button.text
+        below = d.execute_script("""const b = document.getElementById('full-screen').getBoundingClientRect(),
+                                          c = document.getElementById('screen').getBoundingClientRect();
+                                    return b.top >= c.bottom || b.bottom <= c.top;""")
+        assert below, "the button lies on the picture"
+        mouse_tap(d, 40, 230)
+        wait_state(d, "state", "DayIntro")
+        wait_for(d, "bonkoTest.page.awake()", what="the wake lock in a day")
+        mouse_tap(d, 230, 10)  # back to the menu
+        wait_state(d, "state", "MainMenu")
+        wait_for(d, "!bonkoTest.page.awake()", what="the wake lock let go in the menu")
+        shot(d, "comfort")
+    # A phone whose browser has no full screen: a line says how to get the whole screen instead.
+    with chromium(mobile=True, width=360, height=640) as d:
+        d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "Object.defineProperty(Document.prototype, 'fullscreenEnabled', {get() { return false; }});")})
+        open_game(d, url)
+        assert "add BONKO to the home screen" in d.execute_script("return document.getElementById('notices').innerText")
+        assert not d.find_elements("id", "full-screen")
+    with chromium(hooks=False) as d:
+        d.get(url)
+        wait_for(d, "document.getElementById('loading').hidden", what="the loading's end")
+        assert d.execute_script("return typeof window.bonkoTest === 'undefined' && typeof window.Module === 'undefined'")
 
 
 def test_program_missing(url):

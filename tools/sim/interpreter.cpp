@@ -2,11 +2,14 @@
 // or a look at the game.
 #include "tools/sim/interpreter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string_view>
 
 #include "game/game_entry.h"
@@ -53,9 +56,12 @@ std::optional<int> KeyCode(const std::string& name) {
     if (letter.size() == 1)
         if (const size_t at = kBlock.find(letter[0]); at != std::string_view::npos)
             return platform::kKeyBlock0 + int(at);
-    char* end = nullptr;
-    const long code = std::strtol(name.c_str(), &end, 10);
-    if (!name.empty() && *end == '\0' && code >= 0 && code <= 0xFFFF) return int(code);
+    // A key code in decimal digits alone: no sign ("-0", "+5"), no spaces.
+    if (name.empty() || name.size() > 5 ||
+        !std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        return std::nullopt;
+    const long code = std::strtol(name.c_str(), nullptr, 10);
+    if (code <= 0xFFFF) return int(code);
     return std::nullopt;
 }
 
@@ -92,6 +98,10 @@ void Interpreter::SetStart(uint32_t tick) {
 headless::DriverAction Interpreter::Drive(headless::DriverReason) {
     if (ended_ || Interrupted()) return headless::DriverAction::Stop;
     observer_.Collect();  // before the clock moves and the voices' blocks finish
+    if (std::string error; !camera_.Look(error)) {
+        Fail(kCheckFailed, "video: " + error);
+        return headless::DriverAction::Stop;
+    }
     for (const Command& c : header_)
         if (!Verify(c)) return headless::DriverAction::Stop;
     header_.clear();
@@ -200,6 +210,7 @@ bool Interpreter::Interrupted() {
 // The end of the script, or a failure: an orderly end through the destroy handling, unless a check
 // failed, which stops the loop where it stands.
 headless::DriverAction Interpreter::End() {
+    if (!endTick_) endTick_ = platform::TickCount();
     if (failed_ || Interrupted()) return headless::DriverAction::Stop;
     ended_ = true;
     Quit();
@@ -233,6 +244,39 @@ void Interpreter::PostStylus(uint32_t message, int16_t x, int16_t y) {
 void Interpreter::PostTap(TapPoint at) {
     PostStylus(platform::kMsgStylusDown, at.x, at.y);
     PostStylus(platform::kMsgStylusUp, at.x, at.y);
+}
+
+void Interpreter::PostKey(uint16_t code) {
+    if (!mainWindow) return;
+    platform::PostMessage(mainWindow, platform::kMsgKeyDown, code, 0);
+    platform::PostMessage(mainWindow, platform::kMsgKeyUp, code, 0);
+}
+
+void Interpreter::PostPad(platform::PadButton button) {
+    if (!mainWindow) return;
+    platform::PostMessage(mainWindow, platform::kMsgPadButtonDown, uintptr_t(button), 0);
+    platform::PostMessage(mainWindow, platform::kMsgPadButtonUp, uintptr_t(button), 0);
+}
+
+void Interpreter::PostVia(const std::string& via, int slot) {
+    if (slot < 0) {
+        if (via == "pad")
+            PostPad(platform::PadButton::a);
+        else
+            PostKey(platform::kKeyReturn);
+    } else if (via == "kp") {
+        // 7 8 9 the top row
+        PostKey(uint16_t(platform::kKeyPad1 + (2 - slot / 3) * 3 + slot % 3));
+    } else if (via == "block") {
+        PostKey(uint16_t(platform::kKeyBlock0 + slot));
+    } else if (mainWindow) {
+        // The stick held towards the slot, A, and the stick let go.
+        const auto axis = [](int third) { return int16_t((third - 1) * 32767); };
+        platform::PostMessage(mainWindow, platform::kMsgPadStick,
+                              platform::PackStick(axis(slot % 3), axis(slot / 3)), 0);
+        PostPad(platform::PadButton::a);
+        platform::PostMessage(mainWindow, platform::kMsgPadStick, platform::PackStick(0, 0), 0);
+    }
 }
 
 // Starts a command; a command that paints returns the action for its first paint.
@@ -293,7 +337,10 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
                 Fail(kCheckFailed, "no " + c.name + " to tap");
                 return headless::DriverAction::Stop;
             }
-            PostTap(*at);
+            if (c.via.empty())
+                PostTap(*at);
+            else
+                PostVia(c.via, SlotForKind(*game, c.kind));
             return std::nullopt;
         }
         case Op::Focus: {
@@ -311,8 +358,11 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             if (c.paths.empty()) {
                 std::printf("%s\n", dump.Dump().c_str());
             } else {
+                // Each field once, however often it is named: a JSON object has no key twice.
                 Json some;
+                std::set<std::string> named;
                 for (const std::string& path : c.paths) {
+                    if (!named.insert(path).second) continue;
                     const Json* value = dump.Find(path);
                     some.Add(path, value ? *value : Json());
                 }
@@ -332,6 +382,12 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             return std::nullopt;
         }
         case Op::Shot: {
+            struct stat target;
+            if (scriptFile_ && ::stat(c.file.c_str(), &target) == 0 &&
+                std::pair<uint64_t, uint64_t>{target.st_dev, target.st_ino} == *scriptFile_) {
+                Fail(kBadScript, "shot " + c.file + " would overwrite the script being run");
+                return headless::DriverAction::Stop;
+            }
             const PixelFormat format = theApp ? theApp->pixelFormat : PixelFormat::Rgb565;
             Picture picture = LastPresented(format);
             if (c.areas && game) OutlineAreas(picture, *game);
@@ -362,7 +418,15 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
             remainders_.push_back({*state, c.left, c.top, c.right, c.bottom});
             return std::nullopt;
         }
+        case Op::Video: {
+            VideoOptions options;
+            options.path = c.file;
+            options.scale = int(c.scale);
+            if (!StartVideo(options)) return headless::DriverAction::Stop;
+            return std::nullopt;
+        }
         case Op::Quit:
+            if (!endTick_) endTick_ = platform::TickCount();
             ended_ = true;
             Quit();
             return headless::DriverAction::Deliver;
@@ -418,6 +482,27 @@ bool Interpreter::Apart(const std::string& why) {
     std::fprintf(stderr, "bonko-sim: %s:%d: warning: %s\n", name_.c_str(), lineNumber_, why.c_str());
     std::fflush(stderr);
     return true;
+}
+
+bool Interpreter::StartVideo(VideoOptions options) {
+    if (camera_.active()) {
+        Fail(kBadScript, "one video a run: " + options.path + " would be the second");
+        return false;
+    }
+    options.audioRate = audioRate_;
+    std::string error;
+    if (!camera_.Start(options, error)) {
+        Fail(kCheckFailed, "video: " + error);
+        return false;
+    }
+    return true;
+}
+
+bool Interpreter::FinishVideo() {
+    std::string error;
+    if (camera_.Stop(endTick_.value_or(platform::TickCount()), error)) return true;
+    std::fprintf(stderr, "bonko-sim: %s: video: %s\n", name_.c_str(), error.c_str());
+    return false;
 }
 
 void Interpreter::SayHowTheChecksWent() const {
@@ -515,8 +600,12 @@ std::optional<headless::DriverAction> Interpreter::Continue() {
                 // sim's own: the game's random sequence is left alone.
                 untilCheck_ = int64_t(checkTimes_() % uint64_t(2 * c.checkEvery - 1)) + 1;
             }
-            if (game)
+            if (game && c.via.empty()) {
                 if (const auto at = AutoplayTap(*game)) PostTap(*at);
+            } else if (game && AutoplayTap(*game)) {
+                const int slot = AutoplaySlot(*game);
+                PostVia(c.via, slot == kNotARound ? -1 : slot);
+            }
             return Paint(c.step);
         case Op::Await: {
             if (game && TapForKind(*game, c.kind)) break;

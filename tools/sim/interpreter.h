@@ -13,6 +13,7 @@
 
 #include "game/play_script.h"
 #include "platform/headless/headless.h"
+#include "tools/sim/camera.h"
 #include "tools/sim/golden.h"
 #include "tools/sim/observe.h"
 #include "tools/sim/player.h"
@@ -37,6 +38,8 @@ class Interpreter {
     // --strict: a recording that parts from its play (other game files, a check that does not
     // hold) fails the script with kPlayApart; otherwise each is a warning and the replay goes on.
     void SetStrict(bool strict) { strict_ = strict; }
+    // The file the script is read from (device and inode), which a shot may never overwrite.
+    void SetScriptFile(uint64_t device, uint64_t inode) { scriptFile_ = {device, inode}; }
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
@@ -58,6 +61,13 @@ class Interpreter {
     // with --strict the first already failed the script).
     void SayHowTheChecksWent() const;
 
+    // Films the run from now (--video, or the script's video command) with the mix of an output
+    // of `audioRate` samples a second (0: none); false when the video cannot be written.
+    bool StartVideo(VideoOptions options);
+    void SetAudioRate(uint32_t rate) { audioRate_ = rate; }
+    // Ends the video where the script ended; false (said on stderr) when it is not whole.
+    bool FinishVideo();
+
   private:
     bool ReadLine(std::string& line);
     bool Next(play::Command& command);
@@ -68,6 +78,10 @@ class Interpreter {
     headless::DriverAction Paint(int64_t ms);
     void PostStylus(uint32_t message, int16_t x, int16_t y);
     void PostTap(TapPoint at);
+    void PostKey(uint16_t code);
+    void PostPad(platform::PadButton button);
+    // The keys or pad input (`via`) that tap slot `slot`, or the focused button for -1.
+    void PostVia(const std::string& via, int slot);
     std::optional<headless::DriverAction> Start(const play::Command& c);
     std::optional<headless::DriverAction> Continue();
     std::string ScriptRelative(const std::string& file) const;
@@ -93,9 +107,13 @@ class Interpreter {
     long redrawChecks_ = 0;
     GameState stateBeforePaint_ = GameState::LoadingStart;
     bool strict_ = false;
+    Camera camera_;
+    uint32_t audioRate_ = 0;
+    std::optional<uint32_t> endTick_;    // where the script ran out
     std::vector<play::Command> header_;  // the recording's header, read before the program started
     int64_t frames_ = 0;                 // frame commands run
     int64_t checks_ = 0, checksFailed_ = 0, lastHeld_ = 0;
+    std::optional<std::pair<uint64_t, uint64_t>> scriptFile_;
 };
 
 }  // namespace bonko::sim

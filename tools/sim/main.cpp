@@ -3,6 +3,7 @@
 // display, virtual audio); a script drives them through window messages and the clock, from inside
 // the message loop (see interpreter.h), and looks at the game through a read-only view.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -135,8 +136,14 @@ int main(int argc, char** argv) {
     CatchEndSignals();
     Interpreter script(in, options.script.empty() ? "stdin" : options.script, golden, scriptDir);
     script.SetStrict(options.strict);
+    struct stat scriptFile;
+    if ((options.script.empty() ? ::fstat(0, &scriptFile) : ::stat(options.script.c_str(), &scriptFile)) ==
+            0 &&
+        S_ISREG(scriptFile.st_mode))
+        script.SetScriptFile(scriptFile.st_dev, scriptFile.st_ino);
 
     headless::Reset();
+    if (options.noThreads) headless::FailThreadStart(true);
     headless::SetMessageBoxEcho(false);
     std::atexit(EchoMessagesOfAnAbruptEnd);
     headless::SetFrameHistoryLimit(1);
@@ -157,6 +164,10 @@ int main(int argc, char** argv) {
     if (script.failed()) return script.exitCode();
     headless::SetTicks(start);
     script.SetStart(start);
+    script.SetAudioRate(options.noAudio ? 0 : headless::AudioConfig{}.rate);
+    if (!options.video.empty() &&
+        !script.StartVideo({options.video, options.videoScale, 0, options.videoMix}))
+        return script.exitCode();
     headless::SetWindowDriver([&](headless::DriverReason why) { return script.Drive(why); });
 
     GameOptions game;
@@ -182,11 +193,12 @@ int main(int argc, char** argv) {
     }
     if (!script.failed()) script.RunRemaining();
     script.SayHowTheChecksWent();
+    const bool filmed = script.FinishVideo();
     if (script.failed()) {
         // The loop stopped where the check failed: end the program the orderly way all the same,
         // so that the game's threads and devices are let go before the process ends.
         if (mainWindow) platform::DestroyWindow(mainWindow);
         return script.exitCode();
     }
-    return code;
+    return filmed ? code : kCheckFailed;
 }

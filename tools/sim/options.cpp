@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/sim/video.h"
+
 namespace bonko::sim {
 namespace {
 
@@ -37,13 +39,25 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--install-dir" || a == "--data-dir" || a == "--start-tick" || a == "--display" ||
-            a == "--mismatch-dir" || a == "--record") {
+            a == "--mismatch-dir" || a == "--record" || a == "--video" || a == "--video-scale" ||
+            a == "--video-mix") {
             if (i + 1 >= argc) return wrong(a + " needs a value");
             const char* v = argv[++i];
             if (a == "--mismatch-dir") {
                 o.golden.mismatchDir = v;
             } else if (a == "--record") {
                 o.record = v;
+            } else if (a == "--video") {
+                o.video = v;
+            } else if (a == "--video-mix") {
+                o.videoMix = v;
+            } else if (a == "--video-scale") {
+                char* end = nullptr;
+                const long scale = std::strtol(v, &end, 10);
+                if (*v < '0' || *v > '9' || *end != '\0' || scale < 1 || scale > kMaxVideoScale)
+                    return wrong("--video-scale takes a whole number from 1 to " +
+                                 std::to_string(kMaxVideoScale) + ", not '" + std::string(v) + "'");
+                o.videoScale = int(scale);
             } else if (a == "--install-dir") {
                 o.installDir = v;
             } else if (a == "--data-dir") {
@@ -67,6 +81,8 @@ ParsedOptions ParseOptions(int argc, char** argv) {
             o.otherInstance = true;
         } else if (a == "--update-expected") {
             o.golden.update = true;
+        } else if (a == "--no-threads") {
+            o.noThreads = true;
         } else if (a == "--strict") {
             o.strict = true;
         } else if (a == "--no-audio") {
@@ -79,6 +95,8 @@ ParsedOptions ParseOptions(int argc, char** argv) {
             return wrong("a second script '" + a + "'");
         }
     }
+    if (o.video.empty() && (!o.videoMix.empty() || o.videoScale != 3))
+        return wrong("--video-scale and --video-mix go with --video");
     return {o, {}};
 }
 

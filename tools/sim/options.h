@@ -13,19 +13,23 @@ namespace bonko::sim {
 inline constexpr const char* kUsage =
     "usage: bonko-sim [--install-dir DIR] [--data-dir DIR] [--start-tick N]\n"
     "                 [--display W,H,XPITCH,YPITCH,BPP,FLAGS] [--show-fps] [--other-instance]\n"
-    "                 [--no-audio] [--update-expected] [--mismatch-dir DIR] [--strict]\n"
-    "                 [--record FILE] [SCRIPT]\n";
+    "                 [--no-audio] [--no-threads] [--update-expected] [--mismatch-dir DIR] [--strict]\n"
+    "                 [--record FILE] [--video OUT.webm [--video-scale N] [--video-mix OUT.wav]]\n"
+    "                 [SCRIPT]\n";
 
 struct Options {
     std::string installDir, dataDir, script;
-    std::string record;  // the run written as a recording, as the game's --record writes one
+    std::string record;           // the run written as a recording, as the game's --record writes one
+    std::string video, videoMix;  // the run filmed as WebM; the mix it was made from, as WAV
+    int videoScale = 3;
     uint32_t startTick = 0;
     bool startTickGiven = false;
     std::optional<platform::DisplayProperties> display;
     bool showFps = false;
     bool otherInstance = false;
     bool noAudio = false;
-    bool strict = false;  // a recording that parts from its play fails with exit status 3
+    bool noThreads = false;  // the players in the mode of a machine without threads (a browser's)
+    bool strict = false;     // a recording that parts from its play fails with exit status 3
     GoldenOptions golden;
 };
 

@@ -35,4 +35,20 @@ std::optional<TapPoint> AutoplayTap(const Game& game) {
     }
 }
 
+int SlotForKind(const Game& game, CharacterKind kind) {
+    for (size_t slot = 0; slot < game.characters.size(); ++slot)
+        if (game.characters[slot].kind == kind && CharacterTapPoint(game.characters[slot])) return int(slot);
+    return -1;
+}
+
+int AutoplaySlot(const Game& game) {
+    if (game.state != GameState::Round && game.state != GameState::BonusRound) return kNotARound;
+    for (size_t slot = 0; slot < game.characters.size(); ++slot) {
+        const Character& c = game.characters[slot];
+        if ((c.kind == CharacterKind::Boss || c.kind == CharacterKind::Hr) && CharacterTapPoint(c))
+            return int(slot);
+    }
+    return -1;
+}
+
 }  // namespace bonko::sim

@@ -11,18 +11,32 @@ const stage = document.getElementById('stage');
 // The stage's size in device pixels, as the browser measured it where it can say exactly.
 let stageDevice = null;
 
+// The device pixel nearest `ideal` (not below 0) whose CSS position is a whole number of 1/64 px.
+function exactOffset(ideal, ratio) {
+  const exact = (d) => Math.abs(d * 64 / ratio - Math.round(d * 64 / ratio)) < 1e-6;
+  for (let step = 0; step <= 64; ++step) {
+    if (ideal - step >= 0 && exact(ideal - step)) return ideal - step;
+    if (exact(ideal + step)) return ideal + step;
+  }
+  return Math.max(0, ideal);
+}
+
 function layout() {
   const ratio = window.devicePixelRatio || 1;
   const width = stageDevice ? stageDevice[0] : Math.round(stage.clientWidth * ratio);
   const height = stageDevice ? stageDevice[1] : Math.round(stage.clientHeight * ratio);
   const scale = Math.max(1, Math.floor(Math.min(width / Screen.Width, height / Screen.Height)));
   const w = Screen.Width * scale, h = Screen.Height * scale;
-  // Centred, its corner on a whole device pixel: a box that starts between two would be drawn
-  // with some rows and columns of the picture one device pixel wider than the others.
-  canvas.style.left = Math.max(0, Math.floor((width - w) / 2)) / ratio + 'px';
-  canvas.style.top = Math.max(0, Math.floor((height - h) / 2)) / ratio + 'px';
-  canvas.style.width = w / ratio + 'px';
-  canvas.style.height = h / ratio + 'px';
+  // Centred, its corner on a whole device pixel that is also a whole number of the layout's units
+  // (1/64 of a CSS pixel): a box that starts between two is drawn a pixel's row of the picture
+  // short or long.
+  canvas.style.left = exactOffset(Math.floor((width - w) / 2), ratio) / ratio + 'px';
+  canvas.style.top = exactOffset(Math.floor((height - h) / 2), ratio) / ratio + 'px';
+  // Scaled by a transform: a CSS size of w / ratio is held in the layout's units, which cannot
+  // hold 1280 / 3 (DPR 3), and a box of 1279.97 device pixels repeats a row of the picture.
+  canvas.style.width = Screen.Width + 'px';
+  canvas.style.height = Screen.Height + 'px';
+  canvas.style.transform = 'scale(' + scale / ratio + ')';
 }
 
 let ratioQuery = null;
@@ -92,7 +106,12 @@ export function attachDisplay() {
     const observer = new ResizeObserver((entries) => {
       const e = entries[entries.length - 1];
       const box = e.devicePixelContentBoxSize && e.devicePixelContentBoxSize[0];
-      stageDevice = box ? [box.inlineSize, box.blockSize] : null;
+      // Taken only when it agrees with the ratio's estimate to a pixel (an emulated ratio, as in
+      // the developer tools, is not always in it).
+      const ratio = window.devicePixelRatio || 1;
+      stageDevice = box && Math.abs(box.inlineSize - e.contentRect.width * ratio) <= 1 &&
+                    Math.abs(box.blockSize - e.contentRect.height * ratio) <= 1
+        ? [box.inlineSize, box.blockSize] : null;
       layout();
     });
     try {

@@ -95,7 +95,7 @@ function stallTimer(controller) {
   return t;
 }
 
-// One try at a file: {bytes}, {notFound: status} or {error: 'cut'|'stalled'|..., counted}.
+// One try at a file: {bytes}, {notFound: the HTTP status} or {error: 'cut'|'stalled'|'network', counted}.
 async function fetchOnce(url, progress) {
   const controller = typeof AbortController === 'function' ? new AbortController() : { abort() {}, signal: undefined };
   const stall = stallTimer(controller);
@@ -158,8 +158,11 @@ export async function fetchGame(list, progress) {
     if (!result.bytes) {
       progress.add(f.size);
       missing.push(f.name);
-      const why = result.notFound ? 'is missing on the server (HTTP ' + result.notFound + ')'
+      const why = result.notFound === 404 || result.notFound === 410
+                ? 'is missing on the server (HTTP ' + result.notFound + ')'
+                : result.notFound ? 'could not be fetched (HTTP ' + result.notFound + ')'
                 : result.error === 'stalled' ? 'could not be fetched: its download stalled for ' + kStallMs / 1000 + ' s'
+                : result.error === 'network' ? 'could not be fetched: the network failed twice'
                 : 'could not be fetched: its download broke off twice';
       notice(f.name + ' ' + why + ': the game goes on without it.', { error: true });
       return;
@@ -176,9 +179,9 @@ export async function fetchGame(list, progress) {
 }
 
 // The program's bonko.wasm as a response whose body counts into the progress bar and gives up
-// after the stall bound; for streaming compilation.
-export async function fetchProgram(url, progress, size) {
-  progress.expect(size);
+// after the stall bound; for streaming compilation. `broken.why` says what broke the body, if
+// anything did (the compiler's own error does not name the file).
+export async function fetchProgram(url, progress, size, broken = {}) {
   const controller = typeof AbortController === 'function' ? new AbortController() : { abort() {}, signal: undefined };
   const stall = stallTimer(controller);
   stall.restart();
@@ -193,6 +196,9 @@ export async function fetchProgram(url, progress, size) {
     stall.stop();
     throw new Error(url + ' could not be fetched (HTTP ' + response.status + ')');
   }
+  // The list's size is counted by the caller; an older list gives none: the response's own length
+  // then (none when it is compressed).
+  if (!size) progress.expect(Number(response.headers.get('Content-Length')) || 0);
   if (!response.body || typeof ReadableStream !== 'function') {
     stall.stop();
     progress.add(size);
@@ -207,7 +213,8 @@ export async function fetchProgram(url, progress, size) {
         part = await reader.read();
       } catch (e) {
         stall.stop();
-        c.error(new Error(url + (stall.fired ? ' stalled for ' + kStallMs / 1000 + ' s' : ' broke off')));
+        broken.why = url + (stall.fired ? ' stalled: nothing came for ' + kStallMs / 1000 + ' s' : ' broke off');
+        c.error(new Error(broken.why));
         return;
       }
       if (part.done) { stall.stop(); c.close(); return; }

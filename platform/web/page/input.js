@@ -31,12 +31,21 @@ function toScreen(e, clamp) {
   return { x, y };
 }
 
+// The 3 x 3 letter block by physical position (QWERTY's R T Y / F G H / V B N), whatever the
+// keyboard's layout prints on those keys: reported with the block's codes, never their letters.
+const kBlock = ['KeyR', 'KeyT', 'KeyY', 'KeyF', 'KeyG', 'KeyH', 'KeyV', 'KeyB', 'KeyN'];
+
 // The desktop's keys in the handheld's codes (the README's table). The browser keeps Escape and
 // its function keys (reload, full screen, tools): Escape leaves full screen or a dialog there, and
 // never ends the game.
 function keyCode(e) {
-  if (e.key && e.key.length === 1 && /[a-z0-9]/i.test(e.key)) return e.key.toUpperCase().charCodeAt(0);
   const code = e.code || '';
+  // The keypad's digits by place, with Num Lock on or off.
+  if (/^Numpad[1-9]$/.test(code)) return Key.Pad1 + code.charCodeAt(6) - 0x31;
+  const block = kBlock.indexOf(code);
+  if (block >= 0) return Key.Block0 + block;
+  if (code === 'Pause') return Key.Pause;
+  if (e.key && e.key.length === 1 && /[a-z0-9]/i.test(e.key)) return e.key.toUpperCase().charCodeAt(0);
   if (/^Key[A-Z]$/.test(code)) return code.charCodeAt(3);
   if (/^Digit[0-9]$/.test(code)) return code.charCodeAt(5);
   switch (code || e.key) {

@@ -18,11 +18,15 @@ export function releaseClaim() {
 export function claimGame() {
   if (navigator.locks && navigator.locks.request) {
     return new Promise((resolve) => {
-      navigator.locks.request(kName, { ifAvailable: true }, (lock) => {
-        if (!lock) { resolve(false); return undefined; }
-        resolve(true);
-        return new Promise((done) => { release = done; });  // held until released
-      }).catch(() => resolve(claimOnChannel()));
+      try {
+        navigator.locks.request(kName, { ifAvailable: true }, (lock) => {
+          if (!lock) { resolve(false); return undefined; }
+          resolve(true);
+          return new Promise((done) => { release = done; });  // held until released
+        }).catch(() => resolve(claimOnChannel()));
+      } catch (e) {
+        resolve(claimOnChannel());  // locks refused here (an opaque origin): the channel then
+      }
     });
   }
   return claimOnChannel();

@@ -9,9 +9,12 @@ import { openStorage, persist, markUnreadable, kDataHome } from './storage.js';
 import { Progress, fetchList, fetchGame, fetchProgram, siteSize, kStallMs } from './files.js';
 import { attachDisplay } from './display.js';
 import { attachInput } from './input.js';
+import { attachGamepads } from './gamepad.js';
 import './audio.js';
 
 document.documentElement.dataset.bonko = 'started';  // index.html's guard: the modules arrived
+const late = document.getElementById('scripts-late');  // they came after the guard had spoken
+if (late) late.remove();
 
 const kInstallDir = '/game/';
 const kRecordPath = '/tmp/play.sim';
@@ -98,7 +101,8 @@ function within(promise, ms, what) {
 
 // The files of the game directory and the saved game, put where the program looks for them.
 function install(FS, files, stored) {
-  FS.mkdirTree(kInstallDir);
+  // Writable by its owner alone, as the program's install search asks of a game directory.
+  FS.mkdirTree(kInstallDir, 0o755);
   FS.mkdirTree(kDataHome);
   // The mark the install search looks for: the desktop has its executable there.
   FS.writeFile(kInstallDir + 'bonko', new Uint8Array(0));
@@ -127,6 +131,7 @@ function install(FS, files, stored) {
 async function start() {
   attachDisplay();
   attachInput();
+  attachGamepads();
   const recording = params.has('record');
   const args = [];
   if (recording) args.push('--record', kRecordPath);
@@ -153,6 +158,7 @@ async function start() {
   try {
     const listed = await list;
     progress.expect(siteSize(listed, 'bonko.js'));
+    progress.expect(siteSize(listed, 'bonko.wasm'));
     createBonko = (await within(import('./bonko.js'), kStallMs,
                                 'it did not arrive in ' + kStallMs / 1000 + ' s')).default;
     progress.add(siteSize(listed, 'bonko.js'));
@@ -169,14 +175,15 @@ async function start() {
     printErr: (text) => console.warn(text),
     // bonko.wasm counted into the progress bar, compiled as it arrives.
     instantiateWasm(imports, receive) {
+      const broken = {};
       (async () => {
         const listed = await list;
-        const response = await fetchProgram('bonko.wasm', progress, siteSize(listed, 'bonko.wasm'));
+        const response = await fetchProgram('bonko.wasm', progress, siteSize(listed, 'bonko.wasm'), broken);
         const result = WebAssembly.instantiateStreaming
           ? await WebAssembly.instantiateStreaming(response, imports)
           : await WebAssembly.instantiate(await response.arrayBuffer(), imports);
         receive(result.instance, result.module);
-      })().catch((e) => fail('The game\'s program could not be started: ' + (e.message || e)));
+      })().catch((e) => fail('The game\'s program could not be started: ' + (broken.why || e.message || e)));
       return {};
     },
     preRun: [function (m) {

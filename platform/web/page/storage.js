@@ -53,12 +53,15 @@ function readAll(store) {
     try {
       const cursor = store.transaction(kStore, 'readonly').objectStore(kStore).openCursor();
       cursor.onsuccess = () => {
-        const c = cursor.result;
-        if (!c) { resolve({ files }); return; }
-        if (typeof c.key === 'string' && c.value instanceof Uint8Array) files.push({ path: c.key, bytes: c.value });
-        else if (typeof c.key === 'string') unreadable.add(c.key);
-        else unreadable.add(String(c.key));
-        c.continue();
+        try {
+          const c = cursor.result;
+          if (!c) { resolve({ files }); return; }
+          if (typeof c.key === 'string' && c.value instanceof Uint8Array) files.push({ path: c.key, bytes: c.value });
+          else unreadable.add(String(c.key));
+          c.continue();
+        } catch (e) {
+          resolve({ files, error: e });
+        }
       };
       cursor.onerror = () => resolve({ files, error: cursor.error });
     } catch (e) {
@@ -94,21 +97,26 @@ export async function openStorage() {
     withoutSaves('The browser\'s storage could not be opened (' + reason(opened.error) + ')');
     return [];
   }
-  db = opened.db;
-  db.onversionchange = () => { db.close(); db = null; };
-  if (!db.objectStoreNames.contains(kStore)) {
+  const connection = opened.db;
+  // Another tab's later version wants the store: this one lets it go (and saves no more).
+  connection.onversionchange = () => { connection.close(); if (db === connection) db = null; };
+  if (!connection.objectStoreNames.contains(kStore)) {
     if (!readOnly) withoutSaves('The browser\'s storage holds no store for the game');
-    db = readOnly ? db : null;
     return [];
   }
-  const read = await bounded(readAll(db), kStorageBoundMs, kTimedOut);
+  const read = await bounded(readAll(connection), kStorageBoundMs, kTimedOut);
   if (read.timedOut) {
-    db = null;
     withoutSaves('The browser\'s storage did not answer in ' + kStorageBoundMs / 1000 + ' s');
     return [];
   }
-  if (read.error) console.warn('BONKO: the saved game was read only in part: ' + reason(read.error));
-  if (unreadable.size || read.error) saidUnreadable();
+  db = connection;
+  if (read.error) {
+    // What was not read may be the settings themselves: nothing is written over them.
+    readOnly = true;
+    withoutSaves('The saved game could not be read in full (' + reason(read.error) + ')');
+  } else if (unreadable.size) {
+    saidUnreadable();
+  }
   return read.files;
 }
 

@@ -4,7 +4,7 @@
 'use strict';
 const kCache = 'bonko-v1';
 const kFiles = ['./', 'index.html', 'start.js', 'state.js', 'notices.js', 'storage.js', 'one_tab.js', 'files.js',
-                'audio.js', 'input.js', 'display.js', 'seam.js', 'style.css', 'bonko.js', 'bonko.wasm', 'files.json',
+                'audio.js', 'input.js', 'gamepad.js', 'display.js', 'seam.js', 'style.css', 'bonko.js', 'bonko.wasm', 'files.json',
                 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 // The page and its program, and the game's files that files.json names (each one that the server

@@ -3,6 +3,7 @@
 // (the inputs no frame handled after it), so that the replay shows where the play ended.
 #include <gtest/gtest.h>
 
+#include "game/input_translator.h"
 #include "game/play_record.h"
 #include "game/play_script.h"
 #include "tests/support/scratch.h"
@@ -29,6 +30,11 @@ TEST(PlayRecord, EachInputIsTheLineThatParsesBackToIt) {
         {{nullptr, kMsgKillFocus, 0, 0}, "focus lose"},
         {{nullptr, kMsgHibernate, 0, 0}, "focus hibernate"},
         {{nullptr, kMsgClose, 0, 0}, "quit"},
+        {{nullptr, kMsgPadButtonDown, uintptr_t(PadButton::a), 0}, "pad a down"},
+        {{nullptr, kMsgPadButtonUp, uintptr_t(PadButton::right), 0}, "pad right up"},
+        {{nullptr, kMsgPadButtonDown, uintptr_t(PadButton::start), 0}, "pad start down"},
+        {{nullptr, kMsgPadStick, PackStick(32767, -32767), 0}, "pad stick 1.000000 -1.000000"},
+        {{nullptr, kMsgPadStick, PackStick(0, 12345), 0}, "pad stick 0.000000 0.376751"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -61,6 +67,18 @@ TEST(PlayRecord, EachInputIsTheLineThatParsesBackToIt) {
             case kMsgClose:
                 EXPECT_EQ(command.op, Op::Quit);
                 break;
+            case kMsgPadButtonDown:
+            case kMsgPadButtonUp:
+                EXPECT_EQ(command.op, Op::Pad);
+                EXPECT_EQ(command.name, kPadButtonNames[c.message.first]);
+                EXPECT_EQ(command.down, c.message.message == kMsgPadButtonDown);
+                break;
+            case kMsgPadStick:
+                EXPECT_EQ(command.op, Op::Pad);
+                EXPECT_EQ(command.name, "stick");
+                EXPECT_EQ(command.stickX, StickX(c.message.first));
+                EXPECT_EQ(command.stickY, StickY(c.message.first));
+                break;
             default:
                 EXPECT_EQ(command.op, Op::Focus);
         }
@@ -68,6 +86,24 @@ TEST(PlayRecord, EachInputIsTheLineThatParsesBackToIt) {
     // What the program makes again by itself on replay is not written.
     for (const uint32_t message : {kMsgPaint, kMsgTimer, kMsgCommand, kMsgStylusMove, kMsgCreate, kMsgQuit})
         EXPECT_FALSE(MessageLine({nullptr, message, 0, 0})) << message;
+}
+
+// A tap the translator made from a key or the pad is written only as a comment: the replay makes
+// it again from the key's own line, once.
+TEST(PlayRecord, ATapMadeFromAKeyIsACommentOnly) {
+    const auto line = MessageLine({nullptr, kMsgStylusDown, kTranslatedTap, PackPoint(131, 91)});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, "# translated: pen down 131 91");
+    std::string error;
+    const auto parsed = ParseLine(*line, error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_TRUE(parsed->blank);
+}
+
+// Every stick position the seam carries comes back from its line exactly.
+TEST(PlayRecord, EveryStickPositionRoundTrips) {
+    for (int v = -32767; v <= 32767; ++v)
+        ASSERT_EQ(StickValue(std::stod(StickText(int16_t(v)))), v);
 }
 
 TEST(PlayRecord, ThePrintGoesAfterTheLastFrameAndBeforeTheInputsNoFrameHandled) {
