@@ -100,7 +100,11 @@ def pad_play(x, scratch, game, sim, game_dir, renderer, menu, day):
             pad(f"leftx {dx * 32767}", f"lefty {dy * 32767}")
             pad("a down")
             pad("a up")
-    # Start pauses for a while and resumes; the replay must owe no time for the pause either.
+    # Start pauses and resumes between two frames, and again over many; the replay owes no time
+    # for either.
+    for _ in range(3):
+        pad("start down", "start up", "start down", "start up")
+        time.sleep(0.1)
     pad("leftx 0", "lefty 0", "dpup down", "dpup up", "start down", "start up")
     time.sleep(0.5)
     pad("start down", "start up")
