@@ -1,8 +1,8 @@
 // The game in a page: the entry sequence over the browser backend, as the desktop's entry. The
 // page passes --record FILE to write the play as a play script (the desktop's format), which it
-// offers for download. The settings file is written through to the browser's storage when the
-// game has ended, and also when the tab is hidden (a phone may end a hidden tab without telling
-// it). Below, the page's test and benchmark hooks.
+// offers for download, --play FILE to show a recording, --captions to show what the voices say. The settings
+// file is written through to the browser's storage when the game has ended, and also when the tab is hidden
+// (a phone may end a hidden tab without telling it). Below, the page's test and benchmark hooks.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +22,7 @@
 #include "shell/application.h"
 #include "shell/entry.h"
 #include "shell/frame_pump.h"
+#include "shell/private_data.h"
 #include "shell/settings.h"
 
 namespace bonko {
@@ -45,7 +46,7 @@ void ObserveMessage(const platform::Message& m, void* context) {
         web::KeepScreenAwake(game && IsDayScreen(game->state));
     }
     // A hidden tab may be ended without another word: what the settings hold is kept now.
-    if (m.message == platform::kMsgHibernate && RunningGame()) {
+    if (m.message == platform::kMsgHibernate && RunningGame() && !Replaying()) {
         SaveSettings(static_cast<Game*>(theApp)->settingsTarget());
         PersistSettings();
     }
@@ -108,6 +109,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE double bonko_web_bench_frames(int frames) {
     return round->StillTypical() ? ms : -1;
 }
 
+// The captions' switch under the canvas, and the caption as text for the page's live region.
+extern "C" EMSCRIPTEN_KEEPALIVE void bonko_web_set_captions(int on) {
+    bonko::gameProcess.captionsShown = on != 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bonko_web_caption() {
+    static std::string text;
+    text = bonko::ShownCaption();
+    return text.c_str();
+}
+
 int main(int argc, char** argv) {
     using namespace bonko;
     GameOptions options;
@@ -115,11 +127,23 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--record" && i + 1 < argc) {
             options.record = argv[++i];
+        } else if (a == "--play" && i + 1 < argc) {
+            options.play = argv[++i];
+        } else if (a == "--captions") {
+            options.captions = true;
         } else if (a == "--show-fps") {
             options.showFrameRate = true;
         }
     }
+    // A replay's settings are a fresh directory's: the player's stored ones are neither read nor
+    // written.
+    if (!options.play.empty() && !UsePrivateDataDir("bonko")) options.play.clear();
     auto services = GameEntryServices(options);
+    if (!services && !options.play.empty()) {
+        // Not a recording (said on the console): the page says so, and there is nothing to play.
+        web::ProgramEnded(kExitInitFailed);
+        return kExitInitFailed;
+    }
     if (!services) {
         // The recording cannot be written: the game is played all the same.
         options.record.clear();
@@ -130,7 +154,7 @@ int main(int argc, char** argv) {
     services->installSearch.firstDirectory = kInstallDirectory;
     const int code = RunEntry(*services, 1);
     // The destroy handling has just saved the settings.
-    PersistSettings();
+    if (!Replaying()) PersistSettings();
     web::ProgramEnded(code);
     return code;
 }

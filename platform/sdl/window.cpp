@@ -205,6 +205,11 @@ class SdlWindows final : public windowcore::WindowCore {
             SDL_HideWindow(w.sdl);
     }
 
+    void Retitled(platform::Window& window) override {
+        auto& w = static_cast<SdlWindow&>(window);
+        if (w.sdl) SDL_SetWindowTitle(w.sdl, w.title.c_str());
+    }
+
     void Removed(platform::Window& window) override {
         auto& w = static_cast<SdlWindow&>(window);
         if (&w == Main()) Remember(w);

@@ -10,6 +10,7 @@ import argparse
 import base64
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -699,6 +700,95 @@ def test_program_missing(url):
                 text = wait_for(d, "document.getElementById('notices').innerText", what="a notice")
                 assert said in text, (missing, text)
                 assert d.execute_script("return document.getElementById('loading').hidden")
+
+
+def replay_recording():
+    """A play of about ten seconds for the replay cases: the menu's Start, the office, taps on every
+    slot, frames of 16 and 17 ms."""
+    slots = [(28, 56), (96, 56), (160, 56), (24, 106), (96, 106), (168, 106), (20, 170), (96, 170), (172, 170)]
+    lines, count = ["start-tick 777"], [0]
+
+    def frames(n):
+        for _ in range(n):
+            lines.append(f"frame {16 + count[0] % 2}")
+            count[0] += 1
+
+    def tap(x, y):
+        lines.extend([f"pen down {x} {y}", f"pen up {x} {y}"])
+
+    frames(30)
+    tap(46, 233)
+    frames(60)
+    tap(120, 200)
+    frames(120)
+    for i in range(40):
+        tap(slots[i % 9][0] + 35, slots[i % 9][1] + 45)
+        frames(9)
+    return "\n".join(lines) + "\n"
+
+
+def test_play_replays(url):
+    """?play=URL of a recording on the site replays it to the state bonko-sim reaches, says its end
+    in the title, and neither reads nor writes the saved game; so does a dropped recording; ?play of
+    another site is refused."""
+    play = replay_recording()
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
+        out = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0, out.stderr
+        expected = json.loads(out.stdout.strip().splitlines()[-1])
+        assert expected["state"] == "Round" and expected["score"] > 0, expected
+        site = os.path.join(work, "site")
+        shutil.copytree(ARGS.site, site)
+        with open(os.path.join(site, "play.sim"), "w") as f:
+            f.write(play)
+        with served(site, seconds=300) as here, chromium() as d:
+            d.get(here + "?play=play.sim")
+            wait_for(d, "document.title.endsWith('the replay has ended')", limit=120, what="the replay's end")
+            now = state(d)
+            differ = {k: (v, now.get(k)) for k, v in expected.items() if now.get(k) != v}
+            assert not differ, f"the replay in the page differs from bonko-sim's: {differ}"
+            shot(d, "replay-ended")
+            assert "The replay has ended" in d.execute_script("return document.getElementById('notices').textContent")
+            assert not stored_settings(d), "the replay wrote the saved game"
+
+            # A dropped recording is kept for the session and played once the page starts again
+            # (the drop itself is the browser's: the page keeps the file's text as below).
+            d.execute_script("sessionStorage.setItem('bonko.dropped-play', arguments[0])", play)
+            d.get(here + "?dropped=1")
+            wait_for(d, "document.title.endsWith('the replay has ended')", limit=120, what="the dropped replay's end")
+            assert state(d)["score"] == expected["score"], state(d)
+            assert d.execute_script("return sessionStorage.getItem('bonko.dropped-play')") is None
+
+            d.get(here + "?play=" + "http://example.invalid/play.sim")
+            wait_for(d, "window.bonkoTest && bonkoTest.page.state().state === 'MainMenu'",
+                     what="the game, started as always")
+            said = d.execute_script("return document.getElementById('notices').textContent")
+            assert "not on this site" in said, said
+            assert d.execute_script("return document.title") == "BONKO"
+
+
+def test_captions_live(url):
+    """The captions' switch: the live region follows the voice lines while it is on, is empty when it
+    is off, and the choice is remembered across a reload."""
+    with chromium() as d:
+        open_game(d, url)
+        assert not d.execute_script("return document.getElementById('captions-switch').checked")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        hit_boss(d, mouse_tap)
+        said = wait_for(d, "document.getElementById('caption-text').textContent", limit=5, what="a caption")
+        assert said.startswith("Boss: "), said
+        assert d.execute_script("return document.getElementById('caption-text').getAttribute('aria-live')") == "polite"
+        shot(d, "captions-round")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        wait_for(d, "document.getElementById('caption-text').textContent === ''", limit=5, what="no caption")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        d.refresh()
+        open_game(d, url)
+        assert d.execute_script("return document.getElementById('captions-switch').checked"), "not remembered"
 
 
 def main():

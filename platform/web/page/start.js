@@ -9,6 +9,8 @@ import { openStorage, persist, markUnreadable, kDataHome } from './storage.js';
 import { Progress, fetchList, fetchGame, fetchProgram, siteSize, kStallMs } from './files.js';
 import { attachDisplay } from './display.js';
 import { attachInput } from './input.js';
+import { attachCaptions, captionsChosen } from './captions.js';
+import { attachDrop, chosenReplay, kReplayPath } from './replay.js';
 import { attachGamepads } from './gamepad.js';
 import './audio.js';
 
@@ -101,14 +103,16 @@ function within(promise, ms, what) {
 
 // The files of the game directory and the saved game, put where the program looks for them.
 function install(FS, files, stored) {
-  // Writable by its owner alone, as the program's install search asks of a game directory.
-  FS.mkdirTree(kInstallDir, 0o755);
+  // The game's directories writable by their owner alone (0755), as the program's install search
+  // asks of a game directory; the file system's own default lets everyone write.
+  const kOwn = 0o755;
+  FS.mkdirTree(kInstallDir, kOwn);
   FS.mkdirTree(kDataHome);
   // The mark the install search looks for: the desktop has its executable there.
   FS.writeFile(kInstallDir + 'bonko', new Uint8Array(0));
   for (const f of files) {
     const path = kInstallDir + f.name;
-    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')), kOwn);
     FS.writeFile(path, f.bytes);
   }
   // Each stored file on its own: one that cannot be put back (a name that climbs, or one below a
@@ -132,20 +136,28 @@ async function start() {
   attachDisplay();
   attachInput();
   attachGamepads();
-  const recording = params.has('record');
+  attachCaptions();
+  attachDrop();
+  // A replay plays a recording on its own fresh settings: the saved game is neither read nor
+  // written, and another tab's game is left alone.
+  const replay = await chosenReplay(params);
+  page.replaying = replay !== null;
+  const recording = params.has('record') && !page.replaying;
   const args = [];
   if (recording) args.push('--record', kRecordPath);
+  if (page.replaying) args.push('--play', kReplayPath);
+  if (captionsChosen()) args.push('--captions');
   if (params.has('fps')) args.push('--show-fps');
 
   const progress = new Progress(document.getElementById('progress'));
   // The claim comes before anything is fetched; a failed start gives it back.
-  const first = await claimGame();
+  const first = page.replaying || await claimGame();
   whenFailed(releaseClaim);
   page.otherTab = !first;
 
   const list = first ? fetchList() : Promise.resolve({ game: [], site: [] });
   const prepared = (async () => {
-    const [stored, listed] = await Promise.all([first ? openStorage() : [], list]);
+    const [stored, listed] = await Promise.all([first && !page.replaying ? openStorage() : [], list]);
     if (listed.damaged) {
       notice('files.json, the list of the game\'s files, is damaged (' + listed.damaged +
              '): the game goes on without its files.', { error: true });
@@ -192,6 +204,10 @@ async function start() {
         m.ENV.XDG_DATA_HOME = kDataHome;
         m.ENV.HOME = '/home/web_user';
         install(m.FS, files.got, stored);
+        if (page.replaying) {
+          m.FS.mkdirTree('/tmp');
+          m.FS.writeFile(kReplayPath, replay);
+        }
         page.missing = files.missing;
         page.damaged = files.damaged;
         hideLoading();
