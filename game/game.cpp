@@ -47,6 +47,11 @@ bool Game::init() {
     return true;
 }
 
+void Game::seedFrom(uint32_t tick) {
+    seedTick_ = tick;
+    SeedRandom(tick);
+}
+
 bool Game::shutdown() {
     for (int i : {1, 2, 0})
         Release(images[size_t(i)]);

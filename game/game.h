@@ -51,6 +51,8 @@ class Game : public Application {
     bool init() override;
     // The tick count init seeded the generator with: a recording's start tick.
     uint32_t seedTick() const { return seedTick_; }
+    // Seeds the generator with `tick` instead, as init would have at that tick (a replay's start).
+    void seedFrom(uint32_t tick);
     // Releases every image, the music player, the spawn bag and the clips.
     bool shutdown() override;
     bool update(int32_t elapsedMs, float elapsedSeconds) override;

@@ -16,6 +16,7 @@ struct GameOptions {
     bool showFrameRate = false;    // --show-fps: the frame-rate display, which the game never turns on itself
     std::string record;            // --record FILE: the play written as a play script; empty: none
     std::string dumpState;         // --dump-state FILE: the game's state at its end, as a print; empty: none
+    std::string play;              // --play FILE: the recorded play watched in the window; empty: none
     std::optional<bool> captions;  // --captions, --no-captions; none: as the front end remembers (off)
 };
 
@@ -27,6 +28,17 @@ std::optional<EntryServices> GameEntryServices(const GameOptions& options);
 // commands (nothing without a recording). An entry that observes the messages itself, and so
 // replaces it, passes each message on.
 void RecordMessage(const platform::Message& message, void* context);
+
+// The caption shown over the picture now: empty while captions are off or nothing is said (what a
+// page repeats as text for a screen reader).
+std::string ShownCaption();
+
+// Calls `look(context)` with the back buffer as the game drew it: the overlay taken off for the
+// while and put back after (what bonko-sim compares with the frame drawn from scratch).
+void WithoutOverlay(void (*look)(void* context), void* context);
+
+// Whether the running program plays a recording (--play).
+bool Replaying();
 
 // The running game, for tools that observe it; null before it is made and after it has ended.
 const Game* RunningGame();

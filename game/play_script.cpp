@@ -1,14 +1,19 @@
 // Parsing the play script's lines.
 #include "game/play_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
+#include "platform/display.h"
+#include "platform/keys.h"
 
 namespace bonko::play {
 namespace {
@@ -286,6 +291,50 @@ std::optional<Parsed> ParseLine(std::string_view line, std::string& error) {
         return std::nullopt;
     }
     return parsed;
+}
+
+LineRead ReadScriptLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* from = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = from ? from->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) break;
+        any = true;
+        if (c == '\n') break;
+        if (line.size() >= kMaxLineBytes) return LineRead::TooLong;
+        line += char(c);
+    }
+    return any ? LineRead::Line : LineRead::End;
+}
+
+std::optional<int> KeyCodeNamed(const std::string& name) {
+    const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
+    const std::pair<const char*, int16_t> named[] = {
+        {"up", keys.up.keyCode},        {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
+        {"right", keys.right.keyCode},  {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
+        {"c", keys.c.keyCode},          {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn},
+        {"space", platform::kKeySpace}, {"p", platform::kKeyP},        {"pause", platform::kKeyPause}};
+    for (const auto& [n, code] : named)
+        if (name == n) return int(uint16_t(code));
+    if (name.size() == 3 && name.compare(0, 2, "kp") == 0 && name[2] >= '1' && name[2] <= '9')
+        return platform::kKeyPad1 + (name[2] - '1');
+    // The letter block by its QWERTY letters; "b" is the handheld's B above, so the block's B is
+    // "block-b" (each of them may be written so).
+    constexpr std::string_view kBlock = "rtyfghvbn";
+    const std::string_view letter = name.size() == 7 && name.compare(0, 6, "block-") == 0
+                                        ? std::string_view(name).substr(6)
+                                        : std::string_view(name);
+    if (letter.size() == 1)
+        if (const size_t at = kBlock.find(letter[0]); at != std::string_view::npos)
+            return platform::kKeyBlock0 + int(at);
+    // A key code in decimal digits alone: no sign ("-0", "+5"), no spaces.
+    if (name.empty() || name.size() > 5 ||
+        !std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        return std::nullopt;
+    const long code = std::strtol(name.c_str(), nullptr, 10);
+    if (code <= 0xFFFF) return int(code);
+    return std::nullopt;
 }
 
 }  // namespace bonko::play

@@ -2,7 +2,9 @@
 // command a line, '#' starts a comment. Parsing only; bonko-sim's interpreter runs the commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,5 +84,18 @@ inline constexpr const char* kPadButtonNames[] = {"a",     "b",  "x",    "y",   
 // A stick position as a script writes it, -1 to 1 with six decimals, and back: the two round-trip.
 std::string StickText(int16_t value);
 int16_t StickValue(double position);
+
+// The longest script line read; no command comes near it.
+inline constexpr size_t kMaxLineBytes = 65536;
+
+// Reads one line (without its '\n') of at most kMaxLineBytes: a longer one (a file of zeros, a
+// binary) is not read into memory whole.
+enum class LineRead { Line, End, TooLong };
+LineRead ReadScriptLine(std::istream& in, std::string& line);
+
+// The key code a Key command names: a button of the handheld (up, down, left, right, a, b, c,
+// start), Enter, a key beyond the handheld's (the keypad's kp1 .. kp9, the letter block by its
+// QWERTY letters or as block-LETTER, space, p, pause), or a decimal key code; none for anything else.
+std::optional<int> KeyCodeNamed(const std::string& name);
 
 }  // namespace bonko::play

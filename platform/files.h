@@ -117,7 +117,8 @@ std::string ExecutableDirectory();
 // exit() or a return from main. A TMPDIR that cannot hold it (missing, a file, read-only, full)
 // gives way to /tmp, with a line on stderr; empty, with a line on stderr, when /tmp cannot either.
 // The process holds a lock in it while it lives; the first call also removes the directories of
-// this user's processes that were killed (whose lock nobody holds any more).
+// this user's processes that were killed (whose lock nobody holds any more). A WebAssembly build,
+// whose locks are only acted out, makes no lock and removes nothing.
 const std::string& PrivateTempDirectory();
 // The file in it that holds the lock (the only entry the directory has besides what is put in it).
 inline constexpr char kPrivateDirectoryLockFile[] = ".bonko-owner";

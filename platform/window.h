@@ -158,6 +158,13 @@ bool PeekMessage(Message& out);
 // provides it: what a recording of the play watches.
 using MessageObserver = void (*)(const Message& message, void* context);
 void SetMessageObserver(MessageObserver observer, void* context);
+// Asked about every message taken from the queue, before the observer sees it: false drops the
+// message (a replay keeps the player's own input from the game). A null filter keeps every one.
+// Sent messages never pass it.
+using MessageFilter = bool (*)(const Message& message, void* context);
+void SetMessageFilter(MessageFilter filter, void* context);
+// Gives the window another title; false for a window that does not exist.
+bool SetWindowTitle(WindowHandle window, std::string_view title);
 // Calls the procedure of the message's window; 0 when it has none or no longer exists.
 intptr_t DispatchMessage(const Message& message);
 // What a window procedure falls back on: the close message destroys the window, everything else

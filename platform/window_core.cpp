@@ -137,8 +137,19 @@ Pending WindowCore::Next() const {
 }
 
 bool WindowCore::Take(Message& out) {
-    if (!TakeUnobserved(out)) return false;
-    if (observer_) observer_(out, observerContext_);
+    while (TakeUnobserved(out)) {
+        if (filter_ && !filter_(out, filterContext_)) continue;
+        if (observer_) observer_(out, observerContext_);
+        return true;
+    }
+    return false;
+}
+
+bool WindowCore::SetTitle(WindowHandle window, std::string_view title) {
+    platform::Window* w = Live(window);
+    if (!w) return false;
+    w->title = std::string(title);
+    Retitled(*w);
     return true;
 }
 
@@ -198,6 +209,8 @@ void WindowCore::Reset() {
     timers_.clear();
     observer_ = nullptr;
     observerContext_ = nullptr;
+    filter_ = nullptr;
+    filterContext_ = nullptr;
     otherInstanceElsewhere_ = false;
 }
 
@@ -259,6 +272,14 @@ bool platform::PeekMessage(Message& out) {
 
 void platform::SetMessageObserver(MessageObserver observer, void* context) {
     Backend().SetObserver(observer, context);
+}
+
+void platform::SetMessageFilter(MessageFilter filter, void* context) {
+    Backend().SetFilter(filter, context);
+}
+
+bool platform::SetWindowTitle(WindowHandle window, std::string_view title) {
+    return Backend().SetTitle(window, title);
 }
 
 intptr_t platform::DispatchMessage(const Message& message) {

@@ -65,6 +65,11 @@ class WindowCore {
         observer_ = observer;
         observerContext_ = context;
     }
+    void SetFilter(platform::MessageFilter filter, void* context) {
+        filter_ = filter;
+        filterContext_ = context;
+    }
+    bool SetTitle(WindowHandle window, std::string_view title);
     // Milliseconds until the earliest timer is due (0 when one is due now); none without timers.
     std::optional<uint32_t> UntilNextTimer() const;
     intptr_t Dispatch(const Message& message);
@@ -73,7 +78,7 @@ class WindowCore {
     // reported so far into posted messages.
     virtual void PollEvents() {}
 
-    // Forgets every window, message, timer and the observer without calling any procedure.
+    // Forgets every window, message, timer, the observer and the filter without calling any procedure.
     void Reset();
 
     // What OtherInstanceElsewhere answers; the backend sets it when it finds the other instance.
@@ -86,6 +91,8 @@ class WindowCore {
     virtual void Shown(platform::Window&) {}
     // The window is gone (destroyed, or forgotten by Reset).
     virtual void Removed(platform::Window&) {}
+    // The window's title changed.
+    virtual void Retitled(platform::Window&) {}
 
     platform::Window* Live(WindowHandle window) const;
 
@@ -108,6 +115,8 @@ class WindowCore {
     std::vector<Timer> timers_;  // in the order they were set
     platform::MessageObserver observer_ = nullptr;
     void* observerContext_ = nullptr;
+    platform::MessageFilter filter_ = nullptr;
+    void* filterContext_ = nullptr;
     bool otherInstanceElsewhere_ = false;
 };
 

@@ -8,6 +8,16 @@
 
 namespace bonko::platform {
 
+// False where the C library only acts out record locks (emscripten's fcntl answers every request
+// with success): a lock there keeps no other process out, and one another process holds is not
+// seen. In a page the file system is the page's own memory, so nothing else could share it; under
+// Node.js it is the machine's.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kRecordLocksExclude = false;
+#else
+inline constexpr bool kRecordLocksExclude = true;
+#endif
+
 // A record lock belongs to its process alone: the kernel lets it go when the process ends, however
 // it ends, and a forked child never holds it. Closing any descriptor of the file in the process lets
 // go of it too, so whoever keeps one opens the file only through its RecordLock.

@@ -56,6 +56,12 @@ bool MakePrivateDirectory(const std::string& base, std::string& made, RecordLock
         why = std::strerror(errno);
         return false;
     }
+    // Where the lock is only acted out, no owner file: a sweep of a shared /tmp by a native start
+    // leaves a directory without one alone, where it would take an acted lock for a dead owner's.
+    if (!kRecordLocksExclude) {
+        made = pattern + '/';
+        return true;
+    }
     // The process id, for whoever looks; writing it also finds a disk that is full.
     const std::string id = std::to_string(::getpid()) + '\n';
     if (!lock.Open(pattern + '/' + kOwnerFile, RecordLock::Create::Exclusive) || !lock.SetContents(id) ||
@@ -123,7 +129,8 @@ const std::string& PrivateTempDirectory() {
     }
     tempDirectoryOwner = ::getpid();
     std::atexit(RemoveTempDirectory);
-    RemoveDeadPrivateDirectories(base, directory);
+    // Where a taken lock proves nothing, every live directory would look dead: none is swept.
+    if (kRecordLocksExclude) RemoveDeadPrivateDirectories(base, directory);
     return directory;
 }
 

@@ -30,6 +30,8 @@ int bonko_web_persist(const char* path);
 void bonko_web_ended(int code);
 // Whether the page should keep the screen awake (a day runs).
 void bonko_web_keep_awake(int on);
+// The main window's new title (a replay's speed, pause and end).
+void bonko_web_title(const char* title);
 }
 
 namespace bonko::web {

@@ -141,6 +141,10 @@ mergeInto(LibraryManager.library, {
     if (Module.bonkoPage && Module.bonkoPage.keepAwake) Module.bonkoPage.keepAwake(!!on);
   },
 
+  bonko_web_title: function (title) {
+    if (Module.bonkoPage && Module.bonkoPage.title) Module.bonkoPage.title(UTF8ToString(title));
+  },
+
   bonko_web_ended: function (code) {
     if (Module.bonkoPage && Module.bonkoPage.ended) Module.bonkoPage.ended(code);
   },

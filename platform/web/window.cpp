@@ -43,6 +43,10 @@ class WebWindows final : public windowcore::WindowCore {
         if (!Main()) main = window.get();
         return window;
     }
+    // The main window's title is the page's.
+    void Retitled(platform::Window& window) override {
+        if (&window == Main()) bonko_web_title(window.title.c_str());
+    }
 };
 
 WebWindows& Windows() {

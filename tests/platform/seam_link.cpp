@@ -109,6 +109,8 @@ int main() {
     Keep(&GetWindowPlacement);
     Keep(&PeekMessage);
     Keep(&SetMessageObserver);
+    Keep(&SetMessageFilter);
+    Keep(&SetWindowTitle);
     Keep(&DispatchMessage);
     Keep(&DefWindowProc);
     return 0;

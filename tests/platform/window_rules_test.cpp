@@ -198,6 +198,37 @@ TEST_F(WindowRules, TheObserverSeesEveryMessageTakenBeforeItIsDispatched) {
     EXPECT_EQ(seen.size(), 3u);
 }
 
+// What a replay keeps from the game: a message the filter refuses is dropped before the observer
+// sees it, the next one comes in its place, and sent messages never pass the filter.
+TEST_F(WindowRules, TheFilterDropsMessagesBeforeTheObserverSeesThem) {
+    static std::vector<uint32_t> observed;
+    observed.clear();
+    SetMessageObserver([](const Message& m, void*) { observed.push_back(m.message); }, nullptr);
+    SetMessageFilter([](const Message& m, void*) { return m.message != kUser; }, nullptr);
+    EXPECT_EQ(Retrieve(), (Numbers{kMsgPaint}));
+    PostMessage(window, kUser, 0, 0);
+    PostMessage(window, kUser + 1, 0, 0);
+    PostMessage(window, kUser, 0, 0);
+    EXPECT_EQ(Retrieve(), (Numbers{kUser + 1}));
+    EXPECT_EQ(observed, (Numbers{kMsgPaint, kUser + 1}));
+    received.clear();
+    SendMessage(window, kUser, 0, 0);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, kUser);
+
+    SetMessageFilter(nullptr, nullptr);
+    SetMessageObserver(nullptr, nullptr);
+    PostMessage(window, kUser, 0, 0);
+    EXPECT_EQ(Retrieve(), (Numbers{kUser}));
+}
+
+TEST_F(WindowRules, ATitleIsSetOnALiveWindowOnly) {
+    EXPECT_TRUE(SetWindowTitle(window, "BONKO: the replay has ended"));
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(SetWindowTitle(window, "BONKO"));
+    window = nullptr;
+}
+
 TEST_F(WindowRules, TimersAreDueAfterTheirIntervalAheadOfThePaintBehindPostedMessages) {
     Retrieve();
     ASSERT_TRUE(SetTimer(window, 1, 30));

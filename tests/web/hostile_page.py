@@ -3,7 +3,7 @@
 server that breaks files on purpose, or changes the page's storage, locks or focus, in Debian's
 Chromium (headless), and checks what a player sees.
 
-    hostile_page.py --site build-web/site [--all | --quick | CASE...] [--list] [--shots DIR]
+    hostile_page.py --site build-web/site-test [--all | --quick | CASE...] [--list] [--shots DIR]
 
 Each case must end with the outcome a player can live with: the game reaches its menu whenever it
 can, the words under the canvas name what happened, the best score and switches after a reload are

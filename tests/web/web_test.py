@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The game in a real browser: Debian's Chromium, headless, against the built site on 127.0.0.1.
 
-    web_test.py --site build-web/site --sim build/tools/bonko-sim --game-dir build/game CASE
+    web_test.py --site build-web/site-test --sim build/tools/bonko-sim --game-dir build/game CASE
 
 CASE is one of the functions below named test_CASE; each runs with a fresh browser profile and
 server. Screenshots of what the browser showed go to --shots (default: a temporary directory).
@@ -10,6 +10,7 @@ import argparse
 import base64
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -163,6 +164,11 @@ def hit_boss(driver, tap, limit=30):
         else:
             time.sleep(0.03)
     return dict(state(driver), taps=taps)
+
+
+# The build whose set the service worker gives the next start, once one is kept whole (else null).
+KEPT_BUILD = ("navigator.serviceWorker.ready.then(() => caches.open('bonko-sets'))"
+              ".then(c => c.match(new URL('__bonko/ready', document.baseURI).href)).then(r => r ? r.text() : null)")
 
 
 def stored_settings(driver):
@@ -556,16 +562,16 @@ def test_missing_art(url):
 
 
 def test_offline_after_first_visit(url):
-    """After one visit the service worker has the page, the program and the game's files: the game
-    starts with the network gone, every file there."""
+    """After one visit the service worker has kept the whole set: the page, the program and the
+    game's files; the game starts with the network gone, every file there."""
     with chromium() as d:
         open_game(d, url)
-        wait_for(d, "navigator.serviceWorker.controller || null", what="the service worker to take the page")
-        wait_for(d, "caches.open('bonko-v1').then(c => c.keys()).then(k => k.length)", what="the kept files")
+        build = wait_for(d, KEPT_BUILD, what="the worker's kept set")
         kept = d.execute_async_script(
-            "const done = arguments[0]; caches.open('bonko-v1').then(c => c.keys()).then(k => done(k.map(r => r.url)))")
-        for name in ("bonko.wasm", "game/Art.dat", "game/Sounds.dat", "game/Music/Jazz.ogg"):
-            assert any(k.endswith(name) for k in kept), (name, kept)
+            f"const done = arguments[0]; caches.open('bonko-set-{build}').then(c => c.keys()).then(k => done(k.map(r => r.url)))")
+        for name in ("index.html", "bonko.js", "bonko.wasm", "files.json", "game/Art.dat", "game/Sounds.dat",
+                     "game/Music/Jazz.ogg"):
+            assert any(k.endswith("/" + name) for k in kept), (name, kept)
         d.execute_cdp_cmd("Network.enable", {})
         d.execute_cdp_cmd("Network.emulateNetworkConditions",
                           {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
@@ -684,8 +690,9 @@ def test_comfort(url):
         open_game(d, url)
         assert "add BONKO to the home screen" in d.execute_script("return document.getElementById('notices').innerText")
         assert not d.find_elements("id", "full-screen")
-    with chromium(hooks=False) as d:
-        d.get(url)
+    # The player's site: no test object and nothing of the program among the page's globals.
+    with served(ARGS.player_site, seconds=120) as player, chromium(hooks=False) as d:
+        d.get(player)
         wait_for(d, "document.getElementById('loading').hidden", what="the loading's end")
         assert d.execute_script("return typeof window.bonkoTest === 'undefined' && typeof window.Module === 'undefined'")
 
@@ -701,16 +708,107 @@ def test_program_missing(url):
                 assert d.execute_script("return document.getElementById('loading').hidden")
 
 
+def replay_recording():
+    """A play of about ten seconds for the replay cases: the menu's Start, the office, taps on every
+    slot, frames of 16 and 17 ms."""
+    slots = [(28, 56), (96, 56), (160, 56), (24, 106), (96, 106), (168, 106), (20, 170), (96, 170), (172, 170)]
+    lines, count = ["start-tick 777"], [0]
+
+    def frames(n):
+        for _ in range(n):
+            lines.append(f"frame {16 + count[0] % 2}")
+            count[0] += 1
+
+    def tap(x, y):
+        lines.extend([f"pen down {x} {y}", f"pen up {x} {y}"])
+
+    frames(30)
+    tap(46, 233)
+    frames(60)
+    tap(120, 200)
+    frames(120)
+    for i in range(40):
+        tap(slots[i % 9][0] + 35, slots[i % 9][1] + 45)
+        frames(9)
+    return "\n".join(lines) + "\n"
+
+
+def test_play_replays(url):
+    """?play=URL of a recording on the site replays it to the state bonko-sim reaches, says its end
+    in the title, and neither reads nor writes the saved game; so does a dropped recording; ?play of
+    another site is refused."""
+    play = replay_recording()
+    with tempfile.TemporaryDirectory() as work:
+        script = os.path.join(work, "play.sim")
+        with open(script, "w") as f:
+            f.write(play + "print state level score highScore musicEnabled soundEnabled\n")
+        out = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--data-dir", work, script],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0, out.stderr
+        expected = json.loads(out.stdout.strip().splitlines()[-1])
+        assert expected["state"] == "Round" and expected["score"] > 0, expected
+        site = os.path.join(work, "site")
+        shutil.copytree(ARGS.site, site)
+        with open(os.path.join(site, "play.sim"), "w") as f:
+            f.write(play)
+        with served(site, seconds=300) as here, chromium() as d:
+            d.get(here + "?play=play.sim")
+            wait_for(d, "document.title.endsWith('the replay has ended')", limit=120, what="the replay's end")
+            now = state(d)
+            differ = {k: (v, now.get(k)) for k, v in expected.items() if now.get(k) != v}
+            assert not differ, f"the replay in the page differs from bonko-sim's: {differ}"
+            shot(d, "replay-ended")
+            assert "The replay has ended" in d.execute_script("return document.getElementById('notices').textContent")
+            assert not stored_settings(d), "the replay wrote the saved game"
+
+            # A dropped recording is kept for the session and played once the page starts again
+            # (the drop itself is the browser's: the page keeps the file's text as below).
+            d.execute_script("sessionStorage.setItem('bonko.dropped-play', arguments[0])", play)
+            d.get(here + "?dropped=1")
+            wait_for(d, "document.title.endsWith('the replay has ended')", limit=120, what="the dropped replay's end")
+            assert state(d)["score"] == expected["score"], state(d)
+            assert d.execute_script("return sessionStorage.getItem('bonko.dropped-play')") is None
+
+            d.get(here + "?play=" + "http://example.invalid/play.sim")
+            wait_for(d, "window.bonkoTest && bonkoTest.page.state().state === 'MainMenu'",
+                     what="the game, started as always")
+            said = d.execute_script("return document.getElementById('notices').textContent")
+            assert "not on this site" in said, said
+            assert d.execute_script("return document.title") == "BONKO"
+
+
+def test_captions_live(url):
+    """The captions' switch: the live region follows the voice lines while it is on, is empty when it
+    is off, and the choice is remembered across a reload."""
+    with chromium() as d:
+        open_game(d, url)
+        assert not d.execute_script("return document.getElementById('captions-switch').checked")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        hit_boss(d, mouse_tap)
+        said = wait_for(d, "document.getElementById('caption-text').textContent", limit=5, what="a caption")
+        assert said.startswith("Boss: "), said
+        assert d.execute_script("return document.getElementById('caption-text').getAttribute('aria-live')") == "polite"
+        shot(d, "captions-round")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        wait_for(d, "document.getElementById('caption-text').textContent === ''", limit=5, what="no caption")
+        d.execute_script("document.getElementById('captions-switch').click()")
+        d.refresh()
+        open_game(d, url)
+        assert d.execute_script("return document.getElementById('captions-switch').checked"), "not remembered"
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
+    parser.add_argument("--player-site", help="the player's site beside the test site (default: its sibling site/)")
     parser.add_argument("--sim", required=True)
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--source", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
     parser.add_argument("--shots")
     parser.add_argument("case")
     ARGS = parser.parse_args()
+    ARGS.player_site = ARGS.player_site or os.path.join(os.path.dirname(os.path.abspath(ARGS.site)), "site")
     ARGS.shots = ARGS.shots or tempfile.mkdtemp(prefix="bonko-web-shots-")
     os.makedirs(ARGS.shots, exist_ok=True)
     case = globals().get("test_" + ARGS.case)

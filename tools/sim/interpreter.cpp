@@ -29,41 +29,8 @@ namespace {
 using play::Command;
 using play::Op;
 
-// The longest script line read; no command comes near it.
-constexpr size_t kMaxLineBytes = 65536;
 // The longest stretch of virtual time advanced in one piece.
 constexpr int32_t kLongestAdvanceMs = 1000;
-
-// A key a script names: a button of the handheld, Enter, a key beyond the handheld's (the keypad's
-// kp1 .. kp9, the letter block by its QWERTY letters, space, p, pause), or a decimal key code.
-std::optional<int> KeyCode(const std::string& name) {
-    const platform::KeyList keys = platform::GetDefaultKeys(platform::kPortraitKeys);
-    const std::pair<const char*, int16_t> named[] = {
-        {"up", keys.up.keyCode},        {"down", keys.down.keyCode},   {"left", keys.left.keyCode},
-        {"right", keys.right.keyCode},  {"a", keys.a.keyCode},         {"b", keys.b.keyCode},
-        {"c", keys.c.keyCode},          {"start", keys.start.keyCode}, {"enter", platform::kKeyReturn},
-        {"space", platform::kKeySpace}, {"p", platform::kKeyP},        {"pause", platform::kKeyPause}};
-    for (const auto& [n, code] : named)
-        if (name == n) return int(uint16_t(code));
-    if (name.size() == 3 && name.compare(0, 2, "kp") == 0 && name[2] >= '1' && name[2] <= '9')
-        return platform::kKeyPad1 + (name[2] - '1');
-    // The letter block by its QWERTY letters; "b" is the handheld's B above, so the block's B is
-    // "block-b" (each of them may be written so).
-    constexpr std::string_view kBlock = "rtyfghvbn";
-    const std::string_view letter = name.size() == 7 && name.compare(0, 6, "block-") == 0
-                                        ? std::string_view(name).substr(6)
-                                        : std::string_view(name);
-    if (letter.size() == 1)
-        if (const size_t at = kBlock.find(letter[0]); at != std::string_view::npos)
-            return platform::kKeyBlock0 + int(at);
-    // A key code in decimal digits alone: no sign ("-0", "+5"), no spaces.
-    if (name.empty() || name.size() > 5 ||
-        !std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; }))
-        return std::nullopt;
-    const long code = std::strtol(name.c_str(), nullptr, 10);
-    if (code <= 0xFFFF) return int(code);
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -152,22 +119,13 @@ void Interpreter::RunRemaining() {
 bool Interpreter::ReadLine(std::string& line) {
     line.clear();
     if (failed_) return false;
-    std::streambuf* from = in_.rdbuf();
-    bool any = false;
-    for (;;) {
-        const int c = from ? from->sbumpc() : std::char_traits<char>::eof();
-        if (c == std::char_traits<char>::eof()) break;
-        any = true;
-        if (c == '\n') break;
-        if (line.size() >= kMaxLineBytes) {
-            ++lineNumber_;
-            Fail(kBadScript, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-            return false;
-        }
-        line += char(c);
-    }
-    if (!any) return false;
+    const play::LineRead read = play::ReadScriptLine(in_, line);
+    if (read == play::LineRead::End) return false;
     ++lineNumber_;
+    if (read == play::LineRead::TooLong) {
+        Fail(kBadScript, "a line longer than " + std::to_string(play::kMaxLineBytes) + " bytes");
+        return false;
+    }
     return true;
 }
 
@@ -308,7 +266,7 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
                        c.x, c.y);
             return std::nullopt;
         case Op::Key: {
-            const auto code = KeyCode(c.name);
+            const auto code = play::KeyCodeNamed(c.name);
             if (!code) {
                 Fail(kBadScript, "unknown key '" + c.name + "'");
                 return headless::DriverAction::Stop;
@@ -534,7 +492,20 @@ bool Interpreter::CheckRedrawNow(bool asked) {
         return !asked;
     }
     ++redrawChecks_;
-    RedrawCheck check = CheckRedraw(*game, stateBeforePaint_, remainders_);
+    // The captions and the replay's taps are over the picture, not in the game's frame.
+    struct Look {
+        const Game& game;
+        GameState before;
+        const std::vector<Remainder>& remainders;
+        RedrawCheck check;
+    } look{*game, stateBeforePaint_, remainders_, {}};
+    WithoutOverlay(
+        [](void* context) {
+            auto& l = *static_cast<Look*>(context);
+            l.check = CheckRedraw(l.game, l.before, l.remainders);
+        },
+        &look);
+    RedrawCheck check = std::move(look.check);
     if (check.failure.empty()) return true;
     std::string why = "check-redraw at tick " + std::to_string(platform::TickCount()) + ", " + check.failure;
     if (!golden_.mismatchDir.empty() && check.incremental.width > 0) {

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "shell/entry.h"
 #include "shell/main_window.h"
+#include "shell/private_data.h"
 #include "tools/sim/interpreter.h"
 #include "tools/sim/options.h"
 
@@ -36,30 +37,6 @@ std::string AsDirectory(std::string dir) {
         }
     }
     return dir;
-}
-
-// Without --data-dir the settings live in a fresh private directory, removed at exit: a replay, a
-// scenario or a bug report never touches a player's own save.
-std::string privateDataDir;
-
-void RemovePrivateDataDir() {
-    if (privateDataDir.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(privateDataDir, ignored);
-    privateDataDir.clear();
-}
-
-bool MakePrivateDataDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bonko-sim-data-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "bonko-sim: cannot make a private data directory %s: %s\n", pattern.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    privateDataDir = pattern;
-    std::atexit(RemovePrivateDataDir);
-    return true;
 }
 
 void OnEndSignal(int signal) {
@@ -123,9 +100,10 @@ int main(int argc, char** argv) {
     }
     if (!options.dataDir.empty()) {
         ::setenv("XDG_DATA_HOME", AsDirectory(options.dataDir).c_str(), 1);
-    } else {
-        if (!MakePrivateDataDir()) return kCheckFailed;
-        ::setenv("XDG_DATA_HOME", AsDirectory(privateDataDir).c_str(), 1);
+    } else if (!UsePrivateDataDir("bonko-sim")) {
+        // Without --data-dir the settings live in a fresh private directory, removed at exit: a
+        // replay, a scenario or a bug report never touches a player's own save.
+        return kCheckFailed;
     }
     std::istream& in = options.script.empty() ? std::cin : file;
     GoldenOptions golden = options.golden;

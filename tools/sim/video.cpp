@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -125,6 +126,8 @@ struct VideoWriter::Impl {
     }
 
     bool Open() {
+        // FFmpeg's notes (the encoder's version) are not the simulator's to print; its warnings are.
+        av_log_set_level(AV_LOG_WARNING);
         const int width = 240 * options.scale, height = 320 * options.scale;
         int code = avformat_alloc_output_context2(&format, nullptr, "webm", options.path.c_str());
         if (code < 0) return Fail("no WebM muxer: " + AvError(code));

@@ -9,6 +9,8 @@ import { openStorage, persist, markUnreadable, kDataHome } from './storage.js';
 import { Progress, fetchList, fetchGame, fetchProgram, siteSize, kStallMs } from './files.js';
 import { attachDisplay } from './display.js';
 import { attachInput } from './input.js';
+import { attachCaptions, captionsChosen } from './captions.js';
+import { attachDrop, chosenReplay, kReplayPath } from './replay.js';
 import { attachGamepads } from './gamepad.js';
 import './audio.js';
 
@@ -136,20 +138,28 @@ async function start() {
   attachDisplay();
   attachInput();
   attachGamepads();
-  const recording = params.has('record');
+  attachCaptions();
+  attachDrop();
+  // A replay plays a recording on its own fresh settings: the saved game is neither read nor
+  // written, and another tab's game is left alone.
+  const replay = await chosenReplay(params);
+  page.replaying = replay !== null;
+  const recording = params.has('record') && !page.replaying;
   const args = [];
   if (recording) args.push('--record', kRecordPath);
+  if (page.replaying) args.push('--play', kReplayPath);
+  if (captionsChosen()) args.push('--captions');
   if (params.has('fps')) args.push('--show-fps');
 
   const progress = new Progress(document.getElementById('progress'));
   // The claim comes before anything is fetched; a failed start gives it back.
-  const first = await claimGame();
+  const first = page.replaying || await claimGame();
   whenFailed(releaseClaim);
   page.otherTab = !first;
 
   const list = first ? fetchList() : Promise.resolve({ game: [], site: [] });
   const prepared = (async () => {
-    const [stored, listed] = await Promise.all([first ? openStorage() : [], list]);
+    const [stored, listed] = await Promise.all([first && !page.replaying ? openStorage() : [], list]);
     if (listed.damaged) {
       notice('files.json, the list of the game\'s files, is damaged (' + listed.damaged +
              '): the game goes on without its files.', { error: true });
@@ -196,6 +206,10 @@ async function start() {
         m.ENV.XDG_DATA_HOME = kDataHome;
         m.ENV.HOME = '/home/web_user';
         install(m.FS, files.got, stored);
+        if (page.replaying) {
+          m.FS.mkdirTree('/tmp');
+          m.FS.writeFile(kReplayPath, replay);
+        }
         page.missing = files.missing;
         page.damaged = files.damaged;
         hideLoading();
@@ -228,8 +242,6 @@ window.addEventListener('error', (e) => {
 if (typeof WebAssembly !== 'object' || typeof fetch !== 'function') {
   fail('This browser cannot run BONKO: it has no WebAssembly.');
 } else {
+  // The service worker is registered by update.js, once the game's files are in.
   start().catch((e) => fail('BONKO could not be started: ' + (e.message || e)));
-  if ('serviceWorker' in navigator && !params.has('no-offline')) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
 }

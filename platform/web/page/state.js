@@ -12,6 +12,7 @@ export const page = {
   damaged: [],       // the game's files that arrived but are not what the list says
   exitCode: null,
   started: false,    // the program's runtime is up (its functions may be called)
+  replaying: false,  // the program plays a recording (?play, a dropped one)
   startedAt: 0,
 };
 

@@ -86,7 +86,7 @@ def main(sim, game_dir):
             out.write(PLAY)
         video, mix = os.path.join(scratch, "play.webm"), os.path.join(scratch, "mix.wav")
         done = run(sim, "--install-dir", game_dir, "--video", video, "--video-mix", mix, script, cwd=scratch)
-        check(done.returncode == 0, f"the filmed run failed: {done.stderr.decode()}")
+        check(done.returncode == 0 and not done.stderr, f"the filmed run failed or spoke: {done.stderr.decode()}")
         ticks = [json.loads(line)["tick"] for line in done.stdout.decode().splitlines()]
 
         info = probe(video)
@@ -122,6 +122,18 @@ def main(sim, game_dir):
         v = next(s for s in info["streams"] if s["codec_name"] == "vp9")
         check((v["width"], v["height"]) == (480, 640), f"not at scale 2: {v}")
         check(abs(float(info["format"]["duration"]) - 1.0) <= 1 / 60, f"not the second filmed: {info['format']}")
+
+        # Without a sound device the track is there, silent, as long as the pictures.
+        silent = os.path.join(scratch, "silent.webm")
+        with open(script, "w") as out:
+            out.write(f"until MainMenu\ntap 120 234\nvideo {silent}\nautoplay 1000 20\n")  # a round: voices
+        done = run(sim, "--install-dir", game_dir, "--no-audio", script)
+        check(done.returncode == 0, f"the silent run failed: {done.stderr.decode()}")
+        info = probe(silent)
+        check({s["codec_name"] for s in info["streams"]} == {"vp9", "opus"}, f"no Opus track: {info}")
+        check(abs(float(info["format"]["duration"]) - 1.0) <= 1 / 60, f"not the second filmed: {info['format']}")
+        pcm = run("ffmpeg", "-v", "error", "-i", silent, "-map", "0:a", "-f", "s16le", "-").stdout
+        check(pcm and not any(pcm), "the track of a machine without sound is not silent")
 
         # What cannot be filmed is refused, with its reason.
         with open(script, "w") as out:
