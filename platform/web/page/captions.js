@@ -37,6 +37,17 @@ export function attachCaptions() {
     const m = program.module;
     if (program.running && m && m._bonko_web_set_captions) m._bonko_web_set_captions(toggle.checked ? 1 : 0);
     follow();
+    watch();
   });
-  setInterval(follow, kPollMs);
+  watch();
+}
+
+// The caption is looked at only while the switch is on: a page in its menu wakes for nothing else.
+let watching = 0;
+function watch() {
+  if (toggle.checked && !watching) watching = setInterval(follow, kPollMs);
+  else if (!toggle.checked && watching) {
+    clearInterval(watching);
+    watching = 0;
+  }
 }
