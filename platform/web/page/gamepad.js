@@ -33,10 +33,17 @@ function pressed(button) {
 }
 
 function poll() {
-  requestAnimationFrame(poll);
-  if (!program.running || typeof navigator.getGamepads !== 'function') return;
   let pads = [];
-  try { pads = Array.from(navigator.getGamepads() || []); } catch (_) { return; }
+  try { pads = Array.from(navigator.getGamepads() || []); } catch (_) { pads = []; }
+  // Polled only while a pad is connected (or a press or the stick still waits to be let go): a
+  // frame request of its own keeps the browser making frames for a picture that stands still,
+  // which the menu otherwise never asks for.
+  if (!pads.some((pad) => pad && pad.connected !== false) && held.size === 0 && stick.x === 0 && stick.y === 0) {
+    polling = false;
+    return;
+  }
+  requestAnimationFrame(poll);
+  if (!program.running) return;
   const now = new Set();
   let next = { x: 0, y: 0 };
   for (const pad of pads) {
@@ -60,6 +67,14 @@ function poll() {
   }
 }
 
-export function attachGamepads() {
+let polling = false;
+function startPolling() {
+  if (polling || typeof navigator.getGamepads !== 'function') return;
+  polling = true;
   requestAnimationFrame(poll);
+}
+
+export function attachGamepads() {
+  window.addEventListener('gamepadconnected', startPolling);
+  startPolling();  // a pad the browser had before the page: without one the first poll stops
 }
