@@ -4,7 +4,9 @@
 // window's surface there by itself; the cases are the game in a round on that path, on SDL's own
 // software renderer (which the game also takes for a software one) and made to use the texture
 // path anyway, each against the peer on the same renderer; in the main menu between its bubbles
-// (unchanged frames are not presented); and in the background (focus lost: nothing drawn). Each
+// (unchanged frames are not presented); and in the background (focus lost: nothing drawn); and a
+// round at --scale fit (a 732 x 976 picture, sharp-bilinear on the surface path), against the peer
+// and the round at scale 3 (720 x 960, nearly as many pixels). Each
 // benchmark starts its program, brings it where it is measured, and reads the process's CPU time
 // over a fixed stretch of wall time; the counter cpu_pct is the share of one core, x_pct that of
 // the X server meanwhile. Then one RATIO line per target.
@@ -209,9 +211,15 @@ std::vector<std::string> GameEnv(const std::vector<std::string>& more = {}) {
 std::map<std::string, std::string> presentedBy;
 
 // The game started and left in its main menu: the window, or empty when it never came.
-std::string StartGame(pid_t& pid, const char* name, const std::vector<std::string>& env) {
+std::string StartGame(pid_t& pid, const char* name, const std::vector<std::string>& env,
+                      const std::vector<std::string>& args = {}) {
     const std::string err = scratch + "/" + name + ".err";
-    pid = Spawn({here + "../game/bonko"}, GameEnv(env), err);
+    std::vector<std::string> command = {here + "../game/bonko"};
+    command.insert(command.end(), args.begin(), args.end());
+    // Each case its own preferences: what one window ends as is no other case's opening.
+    std::vector<std::string> caseEnv = {"XDG_CONFIG_HOME=" + scratch + "/config-" + name};
+    caseEnv.insert(caseEnv.end(), env.begin(), env.end());
+    pid = Spawn(command, GameEnv(caseEnv), err);
     if (pid <= 0) return {};
     const std::string window = WaitWindow("BONKO");
     Pause(4.0);  // loading, then the menu
@@ -242,8 +250,8 @@ void BM_PeerSdlSoftware(benchmark::State& state) {
 
 // Starts the game and waits for its window; empty (the benchmark skipped) when it does not come.
 std::string StartedGame(benchmark::State& state, pid_t& pid, const char* name,
-                        const std::vector<std::string>& env = {}) {
-    const std::string window = StartGame(pid, name, env);
+                        const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {}) {
+    const std::string window = StartGame(pid, name, env, args);
     if (window.empty()) {
         state.SkipWithError("the game did not start");
         Stop(pid);
@@ -251,9 +259,12 @@ std::string StartedGame(benchmark::State& state, pid_t& pid, const char* name,
     return window;
 }
 
-void Round(benchmark::State& state, const char* name, const std::vector<std::string>& env) {
+// At fit the picture is 976 / 320 = 3.05 times the screen: the clicks at 3 times still land on the
+// Start button and the office.
+void Round(benchmark::State& state, const char* name, const std::vector<std::string>& env,
+           const std::vector<std::string>& args = {}) {
     pid_t pid = -1;
-    const std::string window = StartedGame(state, pid, name, env);
+    const std::string window = StartedGame(state, pid, name, env, args);
     if (window.empty()) return;
     const auto& start = bonko::layout::kButtons[0];
     Click(window, start.x + start.right / 2, start.y + start.bottom / 2);
@@ -272,6 +283,10 @@ void BM_GameRoundSdlSoftware(benchmark::State& state) {
 }
 void BM_GameRoundTexture(benchmark::State& state) {
     Round(state, "round_texture", {"BONKO_PRESENT=texture"});
+}
+
+void BM_GameRoundFit(benchmark::State& state) {
+    Round(state, "round_fit", {}, {"--scale", "fit"});
 }
 
 void BM_GameMenu(benchmark::State& state) {
@@ -300,6 +315,7 @@ BENCHMARK(BM_PeerSdlSoftware)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_GameRound)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameRoundSdlSoftware)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameRoundTexture)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_GameRoundFit)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameUnfocused)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -364,7 +380,7 @@ int main(int argc, char** argv) {
     };
     const double peer = share("peer"), peerSoft = share("peer_sdl_software"), round = share("round"),
                  roundSoft = share("round_sdl_software"), roundTexture = share("round_texture"),
-                 menu = share("menu"), away = share("unfocused");
+                 menu = share("menu"), away = share("unfocused"), roundFit = share("round_fit");
     bool allPass = peer > 0 && peerSoft > 0 && round >= 0 && roundSoft >= 0 && roundTexture >= 0 &&
                    menu >= 0 && away >= 0;
     const auto line = [&](const char* name, double value, const char* target, bool pass) {
@@ -372,8 +388,8 @@ int main(int argc, char** argv) {
         std::printf("RATIO %s %.3f %s %s\n", name, value, target, pass ? "PASS" : "FAIL");
     };
     std::printf("\n%% of one core (the program; the X server meanwhile):\n");
-    for (const char* name :
-         {"peer", "peer_sdl_software", "round", "round_sdl_software", "round_texture", "menu", "unfocused"})
+    for (const char* name : {"peer", "peer_sdl_software", "round", "round_sdl_software", "round_texture",
+                             "round_fit", "menu", "unfocused"})
         std::printf("  %-20s %6.2f  %6.2f\n", name, share(name) * 100,
                     xShare.count(name) ? xShare[name] * 100 : -1.0);
     for (const auto& [name, how] : presentedBy)
@@ -392,5 +408,12 @@ int main(int argc, char** argv) {
         line("game_menu_vs_present_peer", menu / peer, "<=0.20", menu >= 0 && menu / peer <= 0.2);
     }
     line("game_unfocused_share_of_a_core", away, "<0.01", away >= 0 && away < 0.01);
+    // Fit on the software path blends what it draws; it stays well under the peer that scales whole
+    // frames, and is told apart from the whole-scale round.
+    if (peer > 0 && roundFit >= 0) {
+        line("game_round_fit_vs_present_peer", roundFit / peer, "<=0.60", roundFit / peer <= 0.6);
+        if (round > 0)
+            std::printf("RATIO game_round_fit_vs_game_round %.3f (information)\n", roundFit / round);
+    }
     return allPass ? 0 : 1;
 }

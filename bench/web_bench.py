@@ -6,18 +6,23 @@
   240 x 320 frame into a canvas at the same scale and rate (bench/web_peer.html, by 2D ImageData
   as the game does, and by a WebGL 565 texture), and a blank page for the browser at rest;
 - a hidden tab with the game: the CPU of its renderer, as a share of one core;
-- the wasm frame against the native typical frame of build/bench/frame_bench, run now: the same
-  typical round (bench/typical_round.h) played in the page by its benchmark hook, update + render +
-  present + the display's end of frame (the rows that changed compared, converted and put into
-  the canvas), and the same without that end of frame;
-- from navigation to the main menu against the desktop game's own loading on this machine: from
-  its start to its main menu under Xvfb (build/game/bonko, found by bisecting the moment of an
-  orderly close that --dump-state reports in the menu), and against frame_bench's loading (init
-  to menu, the CPU alone, no frames waited for);
-- everything the page downloads, compressed as a server with gzip would send it.
+- the wasm frame against the native typical frame of build/bench/frame_bench, run now, like for
+  like: the same typical round (bench/typical_round.h) played in the page by the test site's
+  benchmark hook, update + render + present into the display's frame, as the native frame's present
+  is a copy into memory; and (the old figure) the same with the display's end of frame (the rows
+  that changed compared, converted and put into the canvas);
+- from navigation to the main menu's first frame drawn into the canvas against the desktop game's
+  start to its drawn menu on this machine, under Xvfb (build/game/bonko, found by bisecting the
+  moment of an orderly close that --dump-state reports in the menu: the menu's first frame was
+  presented before the close was read), and (the old figure) to the menu state seen by polling;
+- everything the player's page downloads (build-web/site), compressed as a server with gzip would
+  send it.
 
-    bench/web_bench.py [--site build-web/site] [--frame-bench build/bench/frame_bench]
-                       [--game build/game/bonko] [--seconds 5]
+    bench/web_bench.py [--site build-web/site-test] [--player-site build-web/site]
+                       [--frame-bench build/bench/frame_bench] [--game build/game/bonko] [--seconds 5]
+
+The browsers play the test site (the player's site with the test hooks). Everything the run makes
+goes into a temporary directory of its own, removed at the end.
 
 Prints the figures and one RATIO line per target. Timings here are noisy (a shared machine): read
 the ratios of one run, and run it again before believing a change.
@@ -112,7 +117,7 @@ def desktop_loading_ms(game, tries=3):
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         display = ":" + xvfb.stdout.readline().strip()
-        home = tempfile.mkdtemp(prefix="bonko-bench-home-")
+        home = tempfile.mkdtemp(prefix="home-")
         env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=home, XDG_CONFIG_HOME=home,
                    SDL_AUDIODRIVER="dummy")
 
@@ -150,6 +155,19 @@ def desktop_loading_ms(game, tries=3):
         xvfb.wait()
 
 
+# Put into every page before its own scripts: the moment (ms from navigation) of the first frame put
+# into the canvas while the game is in its menu, the menu's first drawn frame.
+MENU_DRAWN_PROBE = """
+(() => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    if (window.bonkoMenuDrawn === undefined && window.bonkoTest && bonkoTest.page.state().state === 'MainMenu')
+      window.bonkoMenuDrawn = performance.now();
+  };
+})();"""
+
+
 def start_round(d, url):
     web_test.open_game(d, url)
     web_test.mouse_tap(d, 40, 230)
@@ -161,12 +179,26 @@ def start_round(d, url):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--site", default=os.path.join(SOURCE, "build-web", "site"))
+    parser.add_argument("--site", default=os.path.join(SOURCE, "build-web", "site-test"))
+    parser.add_argument("--player-site", default=os.path.join(SOURCE, "build-web", "site"))
     parser.add_argument("--frame-bench", default=os.path.join(SOURCE, "build", "bench", "frame_bench"))
     parser.add_argument("--game", default=os.path.join(SOURCE, "build", "game", "bonko"))
     parser.add_argument("--seconds", type=float, default=5)
     args = parser.parse_args()
-    web_test.ARGS = argparse.Namespace(source=SOURCE, shots=tempfile.mkdtemp(prefix="bonko-bench-shots-"))
+    # Everything the run makes, the browsers' and the X server's own leftovers included, goes into
+    # one temporary directory of its own, removed at the end whatever happens.
+    private = tempfile.mkdtemp(prefix="bonko-bench-")
+    os.environ["TMPDIR"] = private
+    tempfile.tempdir = private
+    try:
+        ok = run(args)
+    finally:
+        shutil.rmtree(private, ignore_errors=True)
+    sys.exit(0 if ok else 1)
+
+
+def run(args):
+    web_test.ARGS = argparse.Namespace(source=SOURCE, shots=tempfile.mkdtemp(prefix="shots-"))
     secs = args.seconds
 
     native_frame_ns, native_loading_ns = native_figures(args.frame_bench)
@@ -175,7 +207,7 @@ def main():
     desktop_ms = desktop_loading_ms(args.game)
     print(f"desktop game ({args.game}) under Xvfb, its start to its main menu: {desktop_ms:.0f} ms")
 
-    work = tempfile.mkdtemp(prefix="bonko-bench-")
+    work = tempfile.mkdtemp(prefix="served-")
     site = os.path.join(work, "site")
     shutil.copytree(args.site, site)
     shutil.copy(os.path.join(HERE, "web_peer.html"), site)
@@ -251,27 +283,31 @@ def main():
             loads = []
             for visit in range(2):
                 with chromium() as d:
+                    d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": MENU_DRAWN_PROBE})
                     d.get(url)
+                    # [the menu seen by polling its state, the program's start], ms from navigation.
                     seen = wait_for(d, "window.bonkoTest && bonkoTest.page.state()"
                                        ".state === 'MainMenu' && [performance.now(), bonkoTest.page.startedAt]", step=0.01,
                                     what="the main menu")
-                    loads.append(seen)
+                    drawn = wait_for(d, "window.bonkoMenuDrawn", what="the menu's first drawn frame")
+                    loads.append((seen[0], drawn, seen[1]))
             results["navigation_ms"] = min(v[0] for v in loads)
-            results["start_to_menu_ms"] = min(v[0] - v[1] for v in loads)
-            print(f"navigation to the main menu: {', '.join(f'{v[0]:.0f}' for v in loads)} ms (fresh profiles), "
-                  f"of which from the program's start: {', '.join(f'{v[0] - v[1]:.0f}' for v in loads)} ms")
+            results["navigation_drawn_ms"] = min(v[1] for v in loads)
+            print(f"navigation to the main menu's first drawn frame: {', '.join(f'{v[1]:.0f}' for v in loads)} ms "
+                  f"(fresh profiles), of which from the program's start: {', '.join(f'{v[1] - v[2]:.0f}' for v in loads)} ms; "
+                  f"to the menu state seen by polling (the old figure): {', '.join(f'{v[0]:.0f}' for v in loads)} ms")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     sizes = []
-    for dirpath, _, files in os.walk(args.site):
+    for dirpath, _, files in os.walk(args.player_site):
         for name in files:
             if name == "sw.js" or name.startswith("icon-") or name == "manifest.webmanifest":
                 continue  # not fetched to play (the worker and the install icons come later)
             path = os.path.join(dirpath, name)
             with open(path, "rb") as f:
                 raw = f.read()
-            sizes.append((os.path.relpath(path, args.site), len(raw), len(gzip.compress(raw, 9))))
+            sizes.append((os.path.relpath(path, args.player_site), len(raw), len(gzip.compress(raw, 9))))
     for name, raw, packed in sorted(sizes):
         print(f"download: {name:20} {raw:8d} bytes, {packed:8d} gzip")
     total_packed = sum(p for _, _, p in sizes)
@@ -285,14 +321,19 @@ def main():
     ok &= ratio("round_cpu_vs_bare_page", results["round"] / results["peer_2d"], 1.3)
     ok &= ratio("menu_cpu_vs_bare_page", results["menu"] / results["peer_2d"], 0.2)
     ok &= ratio("hidden_tab_share_of_a_core", results["hidden"], 0.01, "<")
-    ok &= ratio("wasm_frame_vs_native_frame", results["frame_ms"] * 1e6 / native_frame_ns, 2.0)
-    ok &= ratio("navigation_to_menu_vs_desktop_loading", results["navigation_ms"] / desktop_ms, 1.5)
+    # Like for like: the native frame's present is a copy into the display's memory; the wasm frame
+    # is taken without the display's end of frame (rows compared, converted, put into the canvas),
+    # which the native benchmark has no counterpart of.
+    ok &= ratio("wasm_frame_vs_native_frame", results["frame_rest_ms"] * 1e6 / native_frame_ns, 2.0)
+    ok &= ratio("navigation_to_drawn_menu_vs_desktop_start_to_menu", results["navigation_drawn_ms"] / desktop_ms, 1.5)
     ok &= ratio("download_mb_gzip", total_packed / 1e6, 1.5)
-    print(f"(the wasm frame without the display's end of frame against the native frame: "
-          f"{results['frame_rest_ms'] * 1e6 / native_frame_ns:.3f}; navigation against frame_bench's loading, "
-          f"the CPU alone: {results['navigation_ms'] * 1e6 / native_loading_ns:.3f})")
+    print(f"(the old figures: the whole wasm frame, its end of frame included, against the native frame: "
+          f"{results['frame_ms'] * 1e6 / native_frame_ns:.3f}; navigation to the menu state seen by polling "
+          f"against the desktop: {results['navigation_ms'] / desktop_ms:.3f})")
+    print(f"(navigation to the drawn menu against frame_bench's loading, the CPU alone: "
+          f"{results['navigation_drawn_ms'] * 1e6 / native_loading_ns:.3f})")
     print(f"(peer by WebGL 565 texture against peer by 2D ImageData: {results['peer_webgl'] / results['peer_2d']:.3f})")
-    sys.exit(0 if ok else 1)
+    return ok
 
 
 if __name__ == "__main__":

@@ -28,9 +28,11 @@ done
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 command -v emcmake >/dev/null || bash scripts/install-deps.sh
 
-# The game directory's files and the icon come from the desktop tree.
+# The game directory's files and the icon come from the desktop tree (its icon tool made again
+# when older than its source: the site asks it for the maskable icon).
 if [[ ! -f build/game/Art.dat || ! -f build/game/Sounds.dat || ! -f build/game/Music/Jazz.ogg ||
-      ! -x build/tools/bonko-icon || ! -f build/desktop/icons/net.larkwell.bonko.svg ]]; then
+      ! -x build/tools/bonko-icon || build/tools/bonko-icon -ot desktop/make_icon.cpp ||
+      ! -f build/desktop/icons/net.larkwell.bonko.svg ]]; then
     cmake --preset release >/dev/null
     cmake --build build -j "$jobs" --target game_assets desktop_icons
 fi

@@ -63,8 +63,10 @@ bool FramePump::OnPaint(Application* app) {
         RestoreBackBuffer(c);
         return frameLoopRunning;
     }
-    const uint32_t elapsed = now - lastFrameTick;  // unsigned, so a wrapped counter still works
+    // Unsigned, so a wrapped counter still works.
+    const uint32_t elapsed = resumed ? 0 : now - lastFrameTick;
     lastFrameTick = now;
+    resumed = false;
     app->update(int32_t(elapsed), float(elapsed) * 0.001f);
     if (app->overlayShown()) {
         OverlayContext c{app, this};
@@ -78,6 +80,7 @@ bool FramePump::OnPaint(Application* app) {
 
 void FramePump::TogglePause(Application* app) {
     paused = !paused;
+    resumed = !paused;
     lastFrameTick = platform::TickCount();
     if (app) app->setPaused(paused);
 }

@@ -18,6 +18,9 @@ struct FramePump {
     bool frameLoopRunning = false;
     bool paused = false;
     bool pauseHeld = false;  // a pause key or Start is down
+    // The first frame after a resume counts no time: a replay delivers the resume with that frame,
+    // not somewhere between two, so the time from the resume to it could not be replayed.
+    bool resumed = false;
     // The back buffer as render left it, while something is drawn over it for one present.
     std::vector<uint8_t> underOverlay;
 
@@ -27,6 +30,7 @@ struct FramePump {
         frameLoopRunning = false;
         paused = false;
         pauseHeld = false;
+        resumed = false;
     }
     // The one-shot start timer fired (the window layer stops it and invalidates the window).
     void OnStartTimer() { frameLoopRunning = true; }
@@ -34,8 +38,8 @@ struct FramePump {
     // current presenter. Returns true when the caller must request the next paint. Nothing runs
     // while there is no application object.
     bool OnPaint(Application* app);
-    // P, Pause or a pad's Start: pauses or resumes. The frames are timed afresh from the resume,
-    // so that no paused time is owed.
+    // P, Pause or a pad's Start: pauses or resumes. The frames are timed afresh from the first
+    // frame after the resume, so that no paused time is owed.
     void TogglePause(Application* app);
 };
 

@@ -132,7 +132,13 @@ Preferences LoadPreferences(const std::string& path) {
     Preferences preferences;
     if (path.empty() || !platform::EntryExists(path)) return preferences;
     const auto damaged = [&](const std::string& why) {
-        std::fprintf(stderr, "BONKO: the preferences in %s are ignored (%s)\n", path.c_str(), why.c_str());
+        // Once a process: the front end reads the file more than once (at the start, at the end,
+        // from an exit handler: hence a string that is never destroyed).
+        static std::string& said = *new std::string;
+        if (said != path)
+            std::fprintf(stderr, "BONKO: the preferences in %s are ignored (%s)\n", path.c_str(),
+                         why.c_str());
+        said = path;
         return Preferences{};
     };
     platform::File file;

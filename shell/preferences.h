@@ -54,7 +54,7 @@ class Preferences {
 std::string PreferencesPath();
 
 // The preferences in `path`: empty for a missing file, and for a damaged or unreadable one, which
-// is said once on stderr.
+// is said on stderr once a process.
 Preferences LoadPreferences(const std::string& path);
 
 // Replaces `path` with `preferences` whole (a temporary file beside it, flushed, then renamed), making

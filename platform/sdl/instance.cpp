@@ -178,7 +178,7 @@ bool SingleInstance::OtherIsRunning(std::string_view name) {
     if (!lock_.Open(path, platform::RecordLock::Create::IfMissing)) {
         std::fprintf(stderr,
                      "BONKO: the lock file %s cannot be opened (%s); a second copy of the game would not be "
-                     "noticed, and the two could lose the higher best score.\n",
+                     "noticed, and two could run at once.\n",
                      path.c_str(), std::strerror(errno));
         return false;
     }

@@ -87,6 +87,9 @@ void DriveVirtualPad() {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (!line.empty() && line[0] != '#' && !Apply(line))
                 std::fprintf(stderr, "BONKO: the virtual pad skips '%s'\n", line.c_str());
+            // SDL reads a virtual controller's state, not its changes: each line is looked at on
+            // its own, so that a press and its release in one go are both seen.
+            SDL_JoystickUpdate();
         }
         // A script never needs long lines; a runaway one is dropped rather than kept.
         if (pad.pending.size() > 4096) pad.pending.clear();

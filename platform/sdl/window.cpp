@@ -69,6 +69,10 @@ struct SdlWindow final : platform::Window {
     bool penDown[2] = {false, false};  // primary, secondary: a release follows only a press we took
     SDL_FingerID finger = 0;
     bool fingerDown = false;
+    // A remembered place not yet reached: a window manager that adds a frame after the window is
+    // made may put it off by the frame; once shown it is moved there again, once.
+    bool placePending = false;
+    int placeX = 0, placeY = 0;
     ~SdlWindow() override {
         if (sdl) SDL_DestroyWindow(sdl);
     }
@@ -165,6 +169,11 @@ class SdlWindows final : public windowcore::WindowCore {
             return nullptr;
         }
         if (placement.fullScreen) sdl::ToggleFullScreen(window->sdl);
+        if (!opening.centred) {
+            window->placePending = true;
+            window->placeX = opening.x;
+            window->placeY = opening.y;
+        }
         sdl::SetWindowIcon(window->sdl);
         SDL_SetWindowData(window->sdl, kHandleKey, window.get());
         if (!Main()) {
@@ -377,6 +386,12 @@ void SdlWindows::WindowEvent(const SDL_WindowEvent& e) {
             Invalidate(w);
             break;
         case SDL_WINDOWEVENT_MOVED:
+            if (w->placePending && !(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN)) {
+                w->placePending = false;
+                int x = 0, y = 0;
+                SDL_GetWindowPosition(w->sdl, &x, &y);
+                if (x != w->placeX || y != w->placeY) SDL_SetWindowPosition(w->sdl, w->placeX, w->placeY);
+            }
             if (w == Main()) Remember(*w);
             break;
         default:

@@ -84,6 +84,18 @@ def loudest(raw_path, skip_bytes):
     return max((abs(s) for s in samples), default=0)
 
 
+def replays_to(sim, game_dir, record, state):
+    """The recording, played by bonko-sim with --strict (every check the window wrote holds in
+    the simulator), reaches the state the game dumped."""
+    done = subprocess.run([sim, "--strict", "--install-dir", game_dir, record],
+                          capture_output=True, text=True, timeout=120)
+    check(done.returncode == 0, f"the replay of {record} failed: {done.stderr.strip()}")
+    replayed = json.loads(done.stdout.strip().splitlines()[-1])
+    differ = {k: (v, replayed.get(k)) for k, v in state.items()
+              if k not in UNMATCHABLE and replayed.get(k) != v}
+    check(not differ, f"the replay of {record} differs from the play: {differ}")
+
+
 def main(game, sim, renderer):
     game_dir = os.path.dirname(os.path.abspath(game))
     with tempfile.TemporaryDirectory() as scratch, xsession.Xvfb() as x:
@@ -141,14 +153,7 @@ def main(game, sim, renderer):
         check(after[:1] == ["print"], "no print after the last frame")
         check(lines.count("print") == 1, "more than one print in the recording")
         check(any(line.startswith("pen down") for line in lines), "no taps were recorded")
-        # --strict: every check the window wrote holds in the simulator.
-        done = subprocess.run([sim, "--strict", "--install-dir", game_dir, record],
-                              capture_output=True, text=True, timeout=120)
-        check(done.returncode == 0, f"the replay failed: {done.stderr.strip()}")
-        replayed = json.loads(done.stdout.strip().splitlines()[-1])
-        differ = {k: (v, replayed.get(k)) for k, v in state.items()
-                  if k not in UNMATCHABLE and replayed.get(k) != v}
-        check(not differ, f"the replay differs from the play: {differ}")
+        replays_to(sim, game_dir, record, state)
     print("game_window_test: passed")
 
 

@@ -42,7 +42,8 @@ def check_link(link, prefix):
 
 def check_man_page(path):
     text = gzip.open(path).read().decode().replace("\\-", "-")  # roff writes a hyphen as \-
-    for needed in ("--version", "--record", "--dump-state", "--show-fps", "settings.ini", "Ctrl+Q"):
+    for needed in ("--version", "--record", "--dump-state", "--show-fps", "settings.ini", "Ctrl+Q", "--scale",
+                   "--fullscreen", "--window", "preferences.ini", "Keypad", "GAME CONTROLLERS"):
         check(needed in text, f"the manual page does not mention {needed}")
 
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/video.h"
+#include "platform/sdl/virtual_pad.h"
 #include "platform/window.h"
 #include "platform/window_placement.h"
 #include "tests/platform/window_backend.h"
@@ -532,6 +534,35 @@ TEST_F(SdlWindow, AGameControllerBecomesPadMessages) {
     EXPECT_EQ(after.size(), size_t(std::count_if(after.begin(), after.end(), [](const Seen& m) {
                   return m.message == kMsgPadStick || m.message == kMsgPadButtonUp;
               })));
+}
+
+// The window tests' scripted pad: its lines move a virtual controller along SDL's own path, a
+// press and its release in one go are both seen, and a line out of form is said and skipped.
+TEST_F(SdlWindow, TheScriptedPadFollowsItsFileLineByLine) {
+    test::ScratchDir dir;
+    const std::string script = dir / "pad.txt";
+    ASSERT_TRUE(test::WriteFile(script, ""));
+    ::setenv("BONKO_VIRTUAL_PAD", script.c_str(), 1);
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    sdl::AttachVirtualPadIfAsked();
+    ::unsetenv("BONKO_VIRTUAL_PAD");
+    Drain();  // the controller is announced and opened
+    const auto append = [&](const std::string& lines) { std::ofstream(script, std::ios::app) << lines; };
+    append("# a comment\na down\na up\nbogus\nleftx 99999\nstart sideways\nleftx -32768\n");
+    testing::internal::CaptureStderr();
+    const std::vector<Seen> got = Simplify(Drain());
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::vector<Seen> want = {{kMsgPadButtonDown, uintptr_t(PadButton::a), 0},
+                                    {kMsgPadButtonUp, uintptr_t(PadButton::a), 0},
+                                    {kMsgPadStick, PackStick(-32767, 0), 0}};
+    EXPECT_EQ(got, want);
+    for (const char* skipped : {"'bogus'", "'leftx 99999'", "'start sideways'"})
+        EXPECT_NE(said.find(skipped), std::string::npos) << said;
+    append("detach\n");
+    const std::vector<Seen> after = Simplify(Drain());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back(), (Seen{kMsgPadStick, PackStick(0, 0), 0}));
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
 }
 
 TEST_F(SdlWindow, FocusChangesMinimisingClosingAndTheEndOfTheProgram) {

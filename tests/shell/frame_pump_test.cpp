@@ -54,6 +54,35 @@ TEST_F(FramePumpTest, TwoPaintsInOneMillisecondPassZero) {
     EXPECT_EQ(app.updates[1].second, 0.0f);
 }
 
+// A pause and a resume between two paints, as a window delivers them: the frame after the resume
+// counts nothing, as in a replay, which delivers both with that frame.
+TEST_F(FramePumpTest, TheFrameAfterAResumeCountsNoTime) {
+    headless::SetTicks(1016);
+    pump.OnPaint(&app);
+    headless::SetTicks(1020);
+    pump.TogglePause(&app);
+    headless::SetTicks(1025);
+    pump.TogglePause(&app);
+    headless::SetTicks(1032);
+    pump.OnPaint(&app);
+    headless::SetTicks(1048);
+    pump.OnPaint(&app);
+    // Paused over paints: they update nothing, and the resume's frame again counts nothing.
+    pump.TogglePause(&app);
+    headless::SetTicks(1064);
+    pump.OnPaint(&app);
+    headless::SetTicks(1070);
+    pump.TogglePause(&app);
+    headless::SetTicks(1080);
+    pump.OnPaint(&app);
+    headless::SetTicks(1097);
+    pump.OnPaint(&app);
+    std::vector<int32_t> ms;
+    for (const auto& u : app.updates)
+        ms.push_back(u.first);
+    EXPECT_EQ(ms, (std::vector<int32_t>{16, 0, 16, 0, 17}));
+}
+
 TEST_F(FramePumpTest, WrappingTickCounterGivesTheSmallDifference) {
     pump.Start(0xFFFFFFF0u);
     headless::SetTicks(0x10);

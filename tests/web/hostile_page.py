@@ -3,7 +3,7 @@
 server that breaks files on purpose, or changes the page's storage, locks or focus, in Debian's
 Chromium (headless), and checks what a player sees.
 
-    hostile_page.py --site build-web/site [--all | --quick | CASE...] [--list] [--shots DIR]
+    hostile_page.py --site build-web/site-test [--all | --quick | CASE...] [--list] [--shots DIR]
 
 Each case must end with the outcome a player can live with: the game reaches its menu whenever it
 can, the words under the canvas name what happened, the best score and switches after a reload are
@@ -29,6 +29,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import ask_for_hooks, chromium, wait_for  # noqa: E402
+from web_test import hit_boss, mouse_tap  # noqa: E402
 
 GAME = ("Art.dat", "Sounds.dat", "Music/Jazz.ogg")
 SETTINGS_KEY = "/data/Larkwell/Bonkathon/settings.ini"
@@ -207,41 +208,15 @@ def said(d, *words, limit=10):
     return text
 
 
-def tap(d, x, y):
-    r = d.execute_script("const r = document.getElementById('screen').getBoundingClientRect();"
-                         "return [r.left, r.top, r.width, r.height];")
-    cx, cy = r[0] + (x + 0.5) * r[2] / 240, r[1] + (y + 0.5) * r[3] / 320
-    for kind in ("mousePressed", "mouseReleased"):
-        d.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": cx, "y": cy, "button": "left",
-                                                      "buttons": 1 if kind == "mousePressed" else 0, "clickCount": 1})
-
-
 def key(d, name, code, vk, ctrl=False):
     for kind in ("keyDown", "keyUp"):
         d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": name, "code": code,
                                                     "windowsVirtualKeyCode": vk, "modifiers": 2 if ctrl else 0})
 
 
-def wait_state(d, field, value, limit=30):
-    return wait_for(d, f"bonkoTest.page.state().{field} === {json.dumps(value)} && bonkoTest.page.state()",
-                    limit=limit, what=f"{field} = {value}")
-
-
-def score_boss(d, limit=30):
+def score_boss(d):
     """From the menu into a round, then taps a rising boss until the score is 100."""
-    tap(d, 40, 230)
-    wait_state(d, "state", "DayIntro")
-    tap(d, 120, 200)
-    wait_state(d, "state", "Round")
-    deadline = time.monotonic() + limit
-    while game_state(d).get("score", 0) < 100:
-        assert time.monotonic() < deadline, f"no boss hit in {limit} s: {game_state(d)}"
-        point = d.execute_script("return bonkoTest.module._bonko_web_tap_for(0)")
-        if point >= 0:
-            tap(d, point & 0xFFFF, point >> 16)
-            time.sleep(0.1)
-        else:
-            time.sleep(0.03)
+    hit_boss(d, mouse_tap)
 
 
 def end_game(d):

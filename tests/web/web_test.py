@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The game in a real browser: Debian's Chromium, headless, against the built site on 127.0.0.1.
 
-    web_test.py --site build-web/site --sim build/tools/bonko-sim --game-dir build/game CASE
+    web_test.py --site build-web/site-test --sim build/tools/bonko-sim --game-dir build/game CASE
 
 CASE is one of the functions below named test_CASE; each runs with a fresh browser profile and
 server. Screenshots of what the browser showed go to --shots (default: a temporary directory).
@@ -164,6 +164,11 @@ def hit_boss(driver, tap, limit=30):
         else:
             time.sleep(0.03)
     return dict(state(driver), taps=taps)
+
+
+# The build whose set the service worker gives the next start, once one is kept whole (else null).
+KEPT_BUILD = ("navigator.serviceWorker.ready.then(() => caches.open('bonko-sets'))"
+              ".then(c => c.match(new URL('__bonko/ready', document.baseURI).href)).then(r => r ? r.text() : null)")
 
 
 def stored_settings(driver):
@@ -557,16 +562,16 @@ def test_missing_art(url):
 
 
 def test_offline_after_first_visit(url):
-    """After one visit the service worker has the page, the program and the game's files: the game
-    starts with the network gone, every file there."""
+    """After one visit the service worker has kept the whole set: the page, the program and the
+    game's files; the game starts with the network gone, every file there."""
     with chromium() as d:
         open_game(d, url)
-        wait_for(d, "navigator.serviceWorker.controller || null", what="the service worker to take the page")
-        wait_for(d, "caches.open('bonko-v1').then(c => c.keys()).then(k => k.length)", what="the kept files")
+        build = wait_for(d, KEPT_BUILD, what="the worker's kept set")
         kept = d.execute_async_script(
-            "const done = arguments[0]; caches.open('bonko-v1').then(c => c.keys()).then(k => done(k.map(r => r.url)))")
-        for name in ("bonko.wasm", "game/Art.dat", "game/Sounds.dat", "game/Music/Jazz.ogg"):
-            assert any(k.endswith(name) for k in kept), (name, kept)
+            f"const done = arguments[0]; caches.open('bonko-set-{build}').then(c => c.keys()).then(k => done(k.map(r => r.url)))")
+        for name in ("index.html", "bonko.js", "bonko.wasm", "files.json", "game/Art.dat", "game/Sounds.dat",
+                     "game/Music/Jazz.ogg"):
+            assert any(k.endswith("/" + name) for k in kept), (name, kept)
         d.execute_cdp_cmd("Network.enable", {})
         d.execute_cdp_cmd("Network.emulateNetworkConditions",
                           {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
@@ -685,8 +690,9 @@ def test_comfort(url):
         open_game(d, url)
         assert "add BONKO to the home screen" in d.execute_script("return document.getElementById('notices').innerText")
         assert not d.find_elements("id", "full-screen")
-    with chromium(hooks=False) as d:
-        d.get(url)
+    # The player's site: no test object and nothing of the program among the page's globals.
+    with served(ARGS.player_site, seconds=120) as player, chromium(hooks=False) as d:
+        d.get(player)
         wait_for(d, "document.getElementById('loading').hidden", what="the loading's end")
         assert d.execute_script("return typeof window.bonkoTest === 'undefined' && typeof window.Module === 'undefined'")
 
@@ -830,12 +836,14 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
+    parser.add_argument("--player-site", help="the player's site beside the test site (default: its sibling site/)")
     parser.add_argument("--sim", required=True)
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--source", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
     parser.add_argument("--shots")
     parser.add_argument("case")
     ARGS = parser.parse_args()
+    ARGS.player_site = ARGS.player_site or os.path.join(os.path.dirname(os.path.abspath(ARGS.site)), "site")
     ARGS.shots = ARGS.shots or tempfile.mkdtemp(prefix="bonko-web-shots-")
     os.makedirs(ARGS.shots, exist_ok=True)
     case = globals().get("test_" + ARGS.case)
