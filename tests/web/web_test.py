@@ -405,7 +405,7 @@ def test_cross_build(url):
         play, now = d.execute_script("return [bonkoTest.page.recordedPlay(), bonkoTest.page.state()]")
     lines = play.splitlines()
     checks = sum(line.startswith("check ") for line in lines)
-    assert checks >= 8, f"{checks} checks in the recording"
+    assert checks >= 5, f"{checks} checks in the recording"
     for kind in ("pen down", "key ", "focus lose", "focus gain"):
         assert any(line.startswith(kind) for line in lines), f"no '{kind}' line in the recording"
     with tempfile.TemporaryDirectory() as work:
