@@ -32,15 +32,28 @@ function pressed(button) {
   return typeof button === 'object' ? !!button.pressed : button === 1.0;
 }
 
+// A pad is read once a frame while one is there; with none, a look once a second (and at the
+// browser's word that one came) costs next to nothing, where a frame loop of its own would keep a
+// page in its menu busy for nothing.
+let waiting = 0;
+
+function schedule(padsThere) {
+  if (padsThere) requestAnimationFrame(poll);
+  else waiting = setTimeout(poll, 1000);
+}
+
 function poll() {
-  requestAnimationFrame(poll);
-  if (!program.running || typeof navigator.getGamepads !== 'function') return;
+  waiting = 0;
   let pads = [];
-  try { pads = Array.from(navigator.getGamepads() || []); } catch (_) { return; }
+  if (typeof navigator.getGamepads === 'function') {
+    try { pads = Array.from(navigator.getGamepads() || []); } catch (_) { pads = []; }
+  }
+  pads = pads.filter((pad) => pad && pad.connected !== false && pad.mapping === 'standard');
+  schedule(pads.length > 0 || held.size > 0 || stick.x !== 0 || stick.y !== 0);
+  if (!program.running) return;
   const now = new Set();
   let next = { x: 0, y: 0 };
   for (const pad of pads) {
-    if (!pad || pad.connected === false || pad.mapping !== 'standard') continue;
     const buttons = pad.buttons || [];
     for (const [index, button] of kButtons)
       if (pressed(buttons[index])) now.add(button);
@@ -61,5 +74,11 @@ function poll() {
 }
 
 export function attachGamepads() {
-  requestAnimationFrame(poll);
+  window.addEventListener('gamepadconnected', () => {
+    if (!waiting) return;  // already read once a frame
+    clearTimeout(waiting);
+    waiting = 0;
+    requestAnimationFrame(poll);
+  });
+  poll();
 }
