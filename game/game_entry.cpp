@@ -140,6 +140,7 @@ class FrontGame final : public Game {
         // The files this play reads, hashed as they lie in the game directory the entry found.
         if (recorder.active()) recorder.Header(play::GameFiles(installDir));
         if (replay) {
+            translator.sendTaps = true;
             // A script without a start tick starts where bonko-sim starts one: at tick 0.
             seedFrom(replay->recording.startTick.value_or(0));
             replay->CheckHeader();

@@ -217,10 +217,13 @@ void InputTranslator::Activate(const Game& game, int id) {
         if (item.id != id) continue;
         focus_ = id;
         if (!mainWindow) return;
-        platform::PostMessage(mainWindow, platform::kMsgStylusDown, kTranslatedTap,
-                              platform::PackPoint(item.tap.x, item.tap.y));
-        platform::PostMessage(mainWindow, platform::kMsgStylusUp, kTranslatedTap,
-                              platform::PackPoint(item.tap.x, item.tap.y));
+        const intptr_t at = platform::PackPoint(item.tap.x, item.tap.y);
+        for (uint32_t message : {platform::kMsgStylusDown, platform::kMsgStylusUp}) {
+            if (sendTaps)
+                platform::SendMessage(mainWindow, message, kTranslatedTap, at);
+            else
+                platform::PostMessage(mainWindow, message, kTranslatedTap, at);
+        }
         return;
     }
 }

@@ -43,6 +43,12 @@ class InputTranslator {
     // The screen's focusable things in screen order (top to bottom, then left to right).
     static std::vector<Item> Items(const Game& game);
 
+    // Set while a replay sends the recorded keys and pad input to the window: the taps they stand
+    // for are then sent too, so that they reach the game in the frame of their key as they did in
+    // the play (posted, they would wait for the next pump, and the replay drops posted taps as the
+    // window's own).
+    bool sendTaps = false;
+
   private:
     enum class Move { Up, Down, Left, Right };
     void Follow(const Game& game);

@@ -13,10 +13,13 @@
 
 namespace bonko {
 
-// Where the caption goes: a strip over the desk's front edge, under the score and the buttons of
-// every screen, so that it hides no slot, tap area or button.
-inline constexpr int16_t kCaptionTop = 304;
-inline constexpr int16_t kCaptionHeight = 16;
+// Where the caption goes: a strip over the desk's front edge, under the score, the best score and
+// the buttons of every screen, so that it hides no slot, tap area, button or number. It starts
+// below the best score's last row (297 + its digits) and ends at the screen's foot; the font's
+// first and last rows are blank, so the text's first row is the strip's margin and its last one
+// falls off the screen.
+inline constexpr int16_t kCaptionTop = 309;
+inline constexpr int16_t kCaptionHeight = 11;
 // A short line stays up this long, so that it can be read, however quickly it is said.
 inline constexpr int32_t kCaptionLeastMs = 1500;
 // How long a replayed tap stays marked.

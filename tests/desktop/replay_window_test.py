@@ -34,7 +34,8 @@ def check(condition, message):
 
 def recording():
     """A play of about twenty seconds: the menu's Start, the office, taps on every slot, a right
-    click, keys, a focus loss and its return, frames of 16 and 17 ms."""
+    click, keys, slots taken by keys and the pad, a focus loss and its return, frames of 16 and
+    17 ms."""
     lines = ["# A play recorded by bonko --record", "start-tick 777"]
     frame = 0
 
@@ -63,6 +64,12 @@ def recording():
             lines.extend(["key up down", "key up up", "key 38 down", "key 38 up"])
         if i == 70:
             tap(100, 100, "alt")
+        # Slots taken by the keypad, the letter block and the pad: the taps they stand for are no
+        # line of the recording, the replay makes them again in the frame of their key.
+        if i in (40, 60, 80, 100):
+            lines.extend(["key kp5 down", "key kp5 up", "key r down", "key r up", "key kp3 down", "key kp3 up"])
+        if i in (45, 85):
+            lines.extend(["pad stick 0 -1", "pad a down", "pad a up", "pad stick 0 0"])
         frames(9)
     lines.append("print")
     return "\n".join(lines) + "\n"
