@@ -27,8 +27,10 @@ const char* LogicIdentity() {
 }
 
 std::string StateHash(const Game& game) {
+    // Without the music's state: a replay on another sound device (none, a device that stops the
+    // stream) is the same play.
     Json state;
-    AddGameState(state, game);
+    AddGameState(state, game, false);
     // FNV-1a over the dump's text: the text is already the same on every build (the JSON writer
     // prints numbers the same way everywhere), so the hash is too.
     uint64_t hash = 0xcbf29ce484222325ull;

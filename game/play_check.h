@@ -19,7 +19,7 @@ const char* GameVersion();
 const char* LogicIdentity();
 
 // The hash a check line carries: of the state dump's fields (what bonko-sim's print shows from
-// "state" to "buttons"), as 16 hexadecimal digits.
+// "state" to "buttons") but "music", which the sound device has a say in, as 16 hexadecimal digits.
 std::string StateHash(const Game& game);
 
 struct GameFile {

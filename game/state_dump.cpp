@@ -30,7 +30,7 @@ const char* MotionName(CharacterState state) {
 
 }  // namespace
 
-void AddGameState(Json& out, const Game& g) {
+void AddGameState(Json& out, const Game& g, bool withMusic) {
     out.Add("state", GameStateName(g.state));
     out.Add("level", int(g.level));
     out.Add("score", int64_t(g.score));
@@ -47,7 +47,7 @@ void AddGameState(Json& out, const Game& g) {
     out.Add("loadingStep", int64_t(g.loadingStep));
     out.Add("musicEnabled", musicEnabled);
     out.Add("soundEnabled", soundEnabled);
-    out.Add("music", MusicState(g));
+    if (withMusic) out.Add("music", MusicState(g));
     Json clock;
     clock.Add("hour", int(g.clock.hour));
     clock.Add("quarter", int(g.clock.quarter));

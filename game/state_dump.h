@@ -8,7 +8,9 @@
 namespace bonko {
 
 // Appends the state's members to the object `out`, in the dumps' order.
-void AddGameState(Json& out, const Game& game);
+// `withMusic` false leaves out "music", which follows the sound device as well as the game (a
+// machine whose device stops the stream shows "stopped" where another plays on).
+void AddGameState(Json& out, const Game& game, bool withMusic = true);
 
 // Writes the state as one JSON line to `path`; false (with a line on stderr) when it cannot.
 bool WriteGameState(const Game& game, const std::string& path);

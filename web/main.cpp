@@ -4,8 +4,6 @@
 // file is written through to the browser's storage when the game has ended, and also when the tab is hidden
 // (a phone may end a hidden tab without telling it). The test site's program adds the hooks of
 // web/testing/hooks.cpp.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
@@ -95,9 +93,6 @@ int main(int argc, char** argv) {
         services = GameEntryServices(options);
     }
     platform::SetMessageObserver(ObserveMessage, nullptr);
-    // The page's memory file system makes every directory writable by all; the game directory is
-    // the page's own, and gets the mode of an installed one, which the install search asks for.
-    chmod(kInstallDirectory, 0755);
     services->installSearch.root = kInstallDirectory;
     services->installSearch.firstDirectory = kInstallDirectory;
     const int code = RunEntry(*services, 1);

@@ -777,6 +777,41 @@ def test_play_replays(url):
             assert d.execute_script("return document.title") == "BONKO"
 
 
+def test_cross_build_play(url):
+    """The cross-build test's long play (tests/cross_build/long_play.sim: weeks into overtime, every
+    kind of input), recorded by bonko-sim, replayed by the page (?play, at 4x): the WebAssembly
+    build says no parting from any of its checks and ends in the native replay's state."""
+    long_play = os.path.join(ARGS.source, "tests", "cross_build", "long_play.sim")
+    with tempfile.TemporaryDirectory() as work:
+        recording = os.path.join(work, "long.sim")
+        made = subprocess.run([ARGS.sim, "--install-dir", ARGS.game_dir, "--record", recording, long_play],
+                              capture_output=True, text=True, timeout=300)
+        assert made.returncode == 0, made.stderr
+        out = subprocess.run([ARGS.sim, "--strict", "--install-dir", ARGS.game_dir, recording],
+                             capture_output=True, text=True, timeout=300)
+        assert out.returncode == 0, out.stderr
+        expected = json.loads(out.stdout.strip().splitlines()[-1])
+        site = os.path.join(work, "site")
+        shutil.copytree(ARGS.site, site)
+        shutil.copy(recording, os.path.join(site, "long.sim"))
+        with served(site, seconds=300) as here, chromium() as d:
+            d.get(here + "?play=long.sim")
+            wait_for(d, "document.title.includes('replay')", what="the replay")
+            for _ in range(2):  # 2x, then 4x
+                for kind in ("keyDown", "keyUp"):
+                    d.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": "ArrowRight",
+                                                                 "code": "ArrowRight", "windowsVirtualKeyCode": 39})
+            wait_for(d, "document.title.includes('4x')", what="4x")
+            wait_for(d, "document.title.endsWith('the replay has ended')", limit=240, what="the replay's end")
+            now = state(d)
+            said = [e["message"] for e in d.get_log("browser") if "warning" in e["message"]]
+    assert not said, f"the page's replay parted from the recording: {said}"
+    differ = {k: (v, now.get(k)) for k, v in expected.items() if k in now and k not in ("tick", "presented")
+              and now.get(k) != v}
+    assert not differ, f"the page ends elsewhere than bonko-sim: {differ}"
+    print(f"cross_build_play: the page held the long play's checks, ended in {now['state']} at level {now['level']}")
+
+
 def test_captions_live(url):
     """The captions' switch: the live region follows the voice lines while it is on, is empty when it
     is off, and the choice is remembered across a reload."""

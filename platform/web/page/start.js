@@ -25,6 +25,8 @@ const box = document.getElementById('box');
 const canvas = document.getElementById('screen');
 
 page.persist = persist;
+// The test site's hook object, from the start (its module once the program is being made).
+if (globalThis.bonkoTesting === true) window.bonkoTest = { get module() { return program.module; }, page };
 
 // --- the program's notices and its end ----------------------------------------------------------
 page.messageBox = function (text, caption, done) {
@@ -226,7 +228,6 @@ async function start() {
     },
   };
   program.module = module;
-  if (globalThis.bonkoTesting === true) window.bonkoTest = { module, page };
   try {
     Promise.resolve(createBonko(module)).catch((e) => fail('The game\'s program could not be started: ' + (e.message || e)));
   } catch (e) {
