@@ -36,8 +36,10 @@ def main(source, scratch, version, sim, renderer):
     fresh_copy(source, tree)
     before = tree_files(tree)
     env = dict(os.environ, DEB_BUILD_OPTIONS=f"parallel={os.environ.get('JOBS', '4')}")
-    # Whatever the caller's session has, the package's build has no display and its own home.
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DEB_BUILD_MAINT_OPTIONS", "CFLAGS", "CXXFLAGS", "LDFLAGS"):
+    # Whatever the caller's session has, the package's build has no display and its own home, and
+    # no PYTHONDONTWRITEBYTECODE to hide byte code the build would leave in the tree.
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DEB_BUILD_MAINT_OPTIONS", "CFLAGS", "CXXFLAGS", "LDFLAGS",
+                 "PYTHONDONTWRITEBYTECODE"):
         env.pop(name, None)
     start = time.monotonic()
     done = subprocess.run(["dpkg-buildpackage", "-us", "-uc"], cwd=tree, env=env, capture_output=True, text=True,
