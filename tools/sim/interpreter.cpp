@@ -49,6 +49,7 @@ std::optional<uint32_t> Interpreter::ReadStartTick() {
         // A recording's header comes first; it is checked once the game directory is found.
         if (parsed && (parsed->command.op == Op::Version || parsed->command.op == Op::GameFile)) {
             header_.push_back(parsed->command);
+            recording_ = true;
             continue;
         }
         held_ = line;  // an ordinary first command, or one that fails once the program is up
@@ -180,8 +181,11 @@ void Interpreter::Quit() {
 }
 
 // One paint `ms` after the previous one; at once when sleeps inside the last frame have moved the
-// clock past that already.
-headless::DriverAction Interpreter::Paint(int64_t ms) {
+// clock past that already. A recorded frame (`recorded`) is also measured as `ms` long then: the
+// play's own waits inside a frame (the music's output draining as it stops) took the time its
+// audio device needed, which the virtual one does not repeat to the millisecond, and the frame
+// pump would otherwise hand the game the simulated wait instead of the time the play measured.
+headless::DriverAction Interpreter::Paint(int64_t ms, bool recorded) {
     const uint32_t target = uint32_t(lastPaint_ + uint64_t(ms));
     // A long wait in pieces: the audio output mixes each piece at once, and the effects started
     // are noted as they go, so that memory stays the same whatever the length.
@@ -190,6 +194,7 @@ headless::DriverAction Interpreter::Paint(int64_t ms) {
         observer_.Collect();
     }
     lastPaint_ = platform::TickCount();
+    if (recorded) framePump.lastFrameTick = platform::TickCount() - uint32_t(ms);
     if (const Game* game = RunningGame()) stateBeforePaint_ = game->state;
     if (mainWindow) platform::InvalidateWindow(mainWindow);
     return headless::DriverAction::Deliver;
@@ -243,7 +248,7 @@ std::optional<headless::DriverAction> Interpreter::Start(const Command& c) {
     switch (c.op) {
         case Op::Frame:
             ++frames_;
-            return Paint(c.ms);
+            return Paint(c.ms, recording_);
         case Op::Version:
         case Op::GameFile:
         case Op::Check:

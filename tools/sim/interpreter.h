@@ -75,7 +75,7 @@ class Interpreter {
     bool Interrupted();
     headless::DriverAction End();
     void Quit();
-    headless::DriverAction Paint(int64_t ms);
+    headless::DriverAction Paint(int64_t ms, bool recorded = false);
     void PostStylus(uint32_t message, int16_t x, int16_t y);
     void PostTap(TapPoint at);
     void PostKey(uint16_t code);
@@ -111,6 +111,7 @@ class Interpreter {
     uint32_t audioRate_ = 0;
     std::optional<uint32_t> endTick_;    // where the script ran out
     std::vector<play::Command> header_;  // the recording's header, read before the program started
+    bool recording_ = false;             // the script is a recording: it began with such a header
     int64_t frames_ = 0;                 // frame commands run
     int64_t checks_ = 0, checksFailed_ = 0, lastHeld_ = 0;
     std::optional<std::pair<uint64_t, uint64_t>> scriptFile_;

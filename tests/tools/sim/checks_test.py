@@ -25,6 +25,17 @@ focus gain
 autoplay 12000 20
 print
 """
+# A round left with its back button while the music plays, and the menu's timer running after it.
+DRAIN = """until MainMenu
+tap 40 230
+until DayIntro
+tap 120 200
+until Round
+run 1000
+tap 232 11
+run 3000
+print
+"""
 NEUTRAL = (150, 310)  # no slot and no button: a tap there changes nothing
 
 
@@ -122,6 +133,27 @@ def main(binary, game_dir):
         code, out, err = sim(binary, game_dir, "--strict", path)
         check(code == 3 and f"moved.sim:{first_after + 1}: the play went apart by frame {frame} " in err,
               f"--strict did not end at the first check that failed with 3 ({code}): {err}")
+
+        # A frame after the round's music stopped: the stop waits for the output to drain, which a
+        # player's audio device may do sooner than the virtual one. The recorded frame is then
+        # shorter than the simulated wait, and the replay still hands the game exactly its length
+        # (the menu's timer counts it), as the play's frame pump measured it.
+        script = write(os.path.join(scratch, "drain.sim"), DRAIN.splitlines())
+        drained = os.path.join(scratch, "drained.sim")
+        code, out, err = sim(binary, game_dir, "--record", drained, script)
+        check(code == 0 and not err, f"the recorded run failed ({code}): {err}")
+        played = last_state(out)
+        lines = open(drained).read().splitlines()
+        back = lines.index("pen down 232 11")
+        frames = [i for i in range(back, len(lines)) if lines[i].startswith("frame ")]
+        waited = int(lines[frames[1]].split()[1])
+        check(waited >= 1000, f"the frame after the music's stop took only {waited} ms in the simulation")
+        shorter = lines[:back] + [l for l in lines[back:] if not l.startswith("check ")]
+        shorter[shorter.index(lines[frames[1]], back)] = f"frame {waited - 500}"
+        code, out, err = sim(binary, game_dir, "--strict", write(os.path.join(scratch, "shorter.sim"), shorter))
+        check(code == 0 and not err, f"the shortened recording failed ({code}): {err}")
+        check(last_state(out)["stateTimer"] == played["stateTimer"] - 500,
+              f"the menu counted {last_state(out)['stateTimer']} ms, not {played['stateTimer'] - 500}")
 
         # Another Art.dat (one byte more at its end, still an archive the game reads).
         other = os.path.join(scratch, "other-game")
