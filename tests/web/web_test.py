@@ -383,8 +383,11 @@ def test_cross_build(url):
     with chromium() as d:
         open_game(d, url + "?record")
         hit_boss(d, mouse_tap)
-        deadline, taps = time.monotonic() + 20, 0
-        while time.monotonic() < deadline:
+        # At least 20 s of play and the hide and show done: counted by the steps taken, so that a
+        # slow machine plays longer rather than leaving the hidden tab out.
+        deadline, limit, taps = time.monotonic() + 20, time.monotonic() + 180, 0
+        while taps <= 60 or time.monotonic() < deadline:
+            assert time.monotonic() < limit, f"only {taps} steps in 180 s"
             point = d.execute_script("return bonkoTest.module._bonko_web_tap_for(%d)" % (taps % 4))
             if point >= 0:
                 (mouse_tap if taps % 2 else touch_tap)(d, point & 0xFFFF, point >> 16)
