@@ -53,4 +53,8 @@ list(TRANSFORM tremor_sources PREPEND ${src}/libvorbisidec/)
 add_library(bonko_debian_tremor STATIC ${tremor_sources})
 target_include_directories(bonko_debian_tremor PRIVATE ${src}/libvorbisidec)
 target_link_libraries(bonko_debian_tremor PUBLIC bonko_debian_ogg)
-target_compile_options(bonko_debian_tremor PRIVATE ${warnings_off})
+# Tremor's fixed-point transforms add and subtract 32-bit samples that wrap on a damaged stream:
+# what comes out is noise, which the game bounds like any decoded sound, never a read or write
+# astray. The wrap is made defined (as the processors compute it) and that one check left out for
+# Tremor alone, so that the harness stops on faults instead of on the codec's arithmetic.
+target_compile_options(bonko_debian_tremor PRIVATE ${warnings_off} -fwrapv -fno-sanitize=signed-integer-overflow)

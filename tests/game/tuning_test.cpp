@@ -57,7 +57,9 @@ TEST_F(TuningInPlay, EveryDayCanBeWonAndEachWeekGetsHarder) {
         const Day& d = days[size_t(level)];
         EXPECT_GT(d.quota, 0);
         EXPECT_LE(d.quota, kMeterFull) << "the meter never starts below empty";
-        if (level % kDaysPerWeek == kDaysPerWeek - 1) EXPECT_EQ(d.quota, kMeterFull) << "Fridays start empty";
+        if (level % kDaysPerWeek == kDaysPerWeek - 1) {
+            EXPECT_EQ(d.quota, kMeterFull) << "Fridays start empty";
+        }
         // The boss is what the game is about: at least half of every bag.
         EXPECT_GE(2 * d.counts[0], d.counts[0] + d.counts[1] + d.counts[2] + d.counts[3]);
         if (level == 0) continue;
