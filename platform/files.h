@@ -123,4 +123,9 @@ const std::string& PrivateTempDirectory();
 // The file in it that holds the lock (the only entry the directory has besides what is put in it).
 inline constexpr char kPrivateDirectoryLockFile[] = ".bonko-owner";
 
+// The per-user directory of one kind, ending with '/': the absolute path the XDG variable
+// `xdgVariable` names, else the home directory (HOME, or the password database's) followed by
+// `underHome` ("/.local/share/", "/.config/"); empty when no home is known.
+std::string UserDirectory(const char* xdgVariable, std::string_view underHome);
+
 }  // namespace bonko::platform

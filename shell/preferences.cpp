@@ -1,9 +1,6 @@
 // The front end's preferences file: read whole, kept line by line, replaced atomically.
 #include "shell/preferences.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +29,6 @@ bool ValidKey(std::string_view key) {
 bool ValidValue(std::string_view value) {
     return value.find_first_of("\n\r") == std::string_view::npos &&
            value.find('\0') == std::string_view::npos;
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path == "/" ? "" : path;
 }
 
 // Why the last call failed, for a line on stderr.
@@ -114,18 +105,8 @@ bool Preferences::Parse(std::string_view text) {
 }
 
 std::string PreferencesPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return WithoutTrailingSlashes(xdg) + '/' + kSubPath;
-    const char* home = std::getenv("HOME");
-    std::string base;
-    if (home && home[0] == '/') {
-        base = home;
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
-        base = pw->pw_dir;
-    } else {
-        return {};
-    }
-    return WithoutTrailingSlashes(base) + "/.config/" + kSubPath;
+    const std::string directory = platform::UserDirectory("XDG_CONFIG_HOME", "/.config/");
+    return directory.empty() ? directory : directory + kSubPath;
 }
 
 Preferences LoadPreferences(const std::string& path) {

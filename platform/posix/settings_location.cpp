@@ -9,13 +9,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/settings_store.h"
 
 namespace bonko::platform {
 namespace {
-
-constexpr std::string_view kSubdirectory = "Larkwell/Bonkathon/";
-constexpr std::string_view kFileName = "settings.ini";
 
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -23,8 +21,10 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path == "/" ? "" : path;
 }
 
-std::string DataDirectory() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+}  // namespace
+
+std::string UserDirectory(const char* xdgVariable, std::string_view underHome) {
+    const char* xdg = std::getenv(xdgVariable);
     if (xdg && xdg[0] == '/') return WithoutTrailingSlashes(xdg) + '/';
     const char* home = std::getenv("HOME");
     std::string base;
@@ -35,13 +35,18 @@ std::string DataDirectory() {
     } else {
         return {};
     }
-    return WithoutTrailingSlashes(base) + "/.local/share/";
+    return WithoutTrailingSlashes(base) + std::string(underHome);
 }
+
+namespace {
+
+constexpr std::string_view kSubdirectory = "Larkwell/Bonkathon/";
+constexpr std::string_view kFileName = "settings.ini";
 
 }  // namespace
 
 std::string SettingsDirectory() {
-    const std::string base = DataDirectory();
+    const std::string base = UserDirectory("XDG_DATA_HOME", "/.local/share/");
     return base.empty() ? std::string() : base + std::string(kSubdirectory);
 }
 
